@@ -1,0 +1,18 @@
+#ifndef NATALBOX_CONFIG_CONFIG_FILE_H_
+#define NATALBOX_CONFIG_CONFIG_FILE_H_
+
+#include "support/str255.h"
+
+// The five settings, held as the text the file stores.
+using Config = LineFile<5>;
+constexpr int kWorkPath = 1;
+constexpr int kDisplayPath = 2;
+constexpr int kExtraMinutes = 3;
+constexpr int kLogFlag = 4;
+constexpr int kMinSecurity = 5;
+
+void LoadConfig(Config& config);
+void CreateDefaultConfig(Config& config);
+void SaveConfig(const Config& config);
+
+#endif  // NATALBOX_CONFIG_CONFIG_FILE_H_

@@ -1,0 +1,12 @@
+#ifndef NATALBOX_DOOR_GIFT_LIST_H_
+#define NATALBOX_DOOR_GIFT_LIST_H_
+
+#include "door/run_state.h"
+
+// Loads "natalbox.dat", creating it when missing; a list of another day is
+// reset in memory only.
+void LoadGiftList(GiftList& list);
+// Puts the caller first and rewrites the file under today's date.
+void RecordRecipient(GiftList& list, const Str255& name);
+
+#endif  // NATALBOX_DOOR_GIFT_LIST_H_

@@ -1,0 +1,20 @@
+#ifndef NATALBOX_DOOR_RUN_STATE_H_
+#define NATALBOX_DOOR_RUN_STATE_H_
+
+#include "config/config_file.h"
+#include "support/str255.h"
+
+using GiftList = LineFile<7>;
+using DoorLines = LineFile<51>;
+using SfDoorsLines = LineFile<34>;
+
+// Everything a door run knows, filled once and alive until the exit.
+struct RunState {
+  Str255 drop_dir;
+  Config config;
+  GiftList gift_list;
+  DoorLines door_lines;
+  SfDoorsLines sf_doors_lines;
+};
+
+#endif  // NATALBOX_DOOR_RUN_STATE_H_

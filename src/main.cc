@@ -1,0 +1,3 @@
+#include "door/run_driver.h"
+
+int main(int argc, char** argv) { NatalboxMain(argc, argv); }

@@ -1,0 +1,21 @@
+#ifndef NATALBOX_SUPPORT_ANSI_H_
+#define NATALBOX_SUPPORT_ANSI_H_
+
+#include <cstdint>
+
+#include "support/console.h"
+
+// An ANSI.SYS-style interpreter that draws a byte stream onto the screen:
+// cursor moves, erase, SGR colours, save and restore, wrap on and off.
+struct AnsiState {
+  int state = 0;
+  int params[16] = {};
+  int count = 0;
+  bool private_mode = false;
+  int saved_column = 1;
+  int saved_row = 1;
+};
+
+void AnsiFeed(AnsiState& ansi, Screen& screen, uint8_t byte);
+
+#endif  // NATALBOX_SUPPORT_ANSI_H_

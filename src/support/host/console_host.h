@@ -1,0 +1,34 @@
+#ifndef NATALBOX_SUPPORT_HOST_CONSOLE_HOST_H_
+#define NATALBOX_SUPPORT_HOST_CONSOLE_HOST_H_
+
+#include "support/console.h"
+
+// What the console needs of the host: a display, a key source, a speaker
+// and a clock to wait on. The terminal is the real one; tests script it.
+class ConsoleHost {
+ public:
+  static constexpr int kTimeout = -1;
+  static constexpr int kEndOfInput = -2;
+
+  virtual ~ConsoleHost() = default;
+  // Brings the display up to date with the screen.
+  virtual void Show(const Screen& screen) = 0;
+  // One input byte, kTimeout after `timeout_ms` (negative: wait for ever),
+  // or kEndOfInput.
+  virtual int ReadByte(int timeout_ms) = 0;
+  virtual void DiscardTypeAhead() = 0;
+  virtual void Bell() = 0;
+  virtual void Sleep(int milliseconds) = 0;
+  // Puts the user's terminal back as it was; the screen stays visible.
+  virtual void Restore() = 0;
+};
+
+ConsoleHost& Host();
+// Null restores the terminal host.
+void SetConsoleHost(ConsoleHost* host);
+
+// Set by the interrupt signal, the break key; read at console operations.
+void NoteBreak();
+bool TakeBreak();
+
+#endif  // NATALBOX_SUPPORT_HOST_CONSOLE_HOST_H_

@@ -1,0 +1,57 @@
+#ifndef NATALBOX_SUPPORT_HOST_FILE_SYSTEM_H_
+#define NATALBOX_SUPPORT_HOST_FILE_SYSTEM_H_
+
+#include <string_view>
+
+// DOS error codes, the program's vocabulary for every file failure.
+namespace dos {
+constexpr int kOk = 0;
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kInvalidHandle = 6;
+constexpr int kDiskWriteError = 101;
+constexpr int kWriteProtected = 150;  // critical errors are 150 + device code
+constexpr int kDriveNotReady = 152;
+constexpr int kWriteFault = 160;
+constexpr int kReadFault = 161;
+constexpr int kHardwareFailure = 162;
+}  // namespace dos
+
+// The host file system as the program sees it: DOS paths (backslashes,
+// names matched without regard to letter case) and DOS error codes. Every
+// operation returns 0 or a code. Narrow so that tests can fail any step.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // A directory search: entries of every kind, * and ? in the last part.
+  virtual bool Exists(std::string_view path) = 0;
+
+  virtual int OpenRead(std::string_view path, int* handle) = 0;
+  // Reads up to n bytes; *got is 0 at the end of the file.
+  virtual int Read(int handle, char* buf, int n, int* got) = 0;
+
+  // A new file beside `path` that replaces it whole when closed, so a
+  // failure or a kill never leaves a torn file behind.
+  virtual int OpenReplace(std::string_view path, int* handle) = 0;
+  // An existing file, for reading its tail, cutting and writing at its end.
+  virtual int OpenAppend(std::string_view path, int* handle) = 0;
+  virtual int Size(int handle, long long* size) = 0;
+  virtual int ReadAt(int handle, long long offset, char* buf, int n,
+                     int* got) = 0;
+  virtual int Truncate(int handle, long long size) = 0;
+
+  virtual int Write(int handle, const char* buf, int n) = 0;
+  // Ends the use of a handle; a replacement is synced and renamed into place.
+  virtual int Close(int handle) = 0;
+  // Gives up a handle after a failure; a replacement is removed unseen.
+  virtual void Discard(int handle) = 0;
+};
+
+FileSystem& Fs();
+// Tests put a fake or a fault-injecting wrapper in place; null restores the host.
+void SetFileSystem(FileSystem* fs);
+
+#endif  // NATALBOX_SUPPORT_HOST_FILE_SYSTEM_H_
