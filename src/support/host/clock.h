@@ -11,4 +11,8 @@ struct Date {
 // Today in the local calendar, read from the system clock at every call.
 Date Today();
 
+// Tests fix the date; null gives the system clock back.
+using DateSource = Date (*)();
+void SetDateSource(DateSource source);
+
 #endif  // NATALBOX_SUPPORT_HOST_CLOCK_H_

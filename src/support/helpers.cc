@@ -1,0 +1,169 @@
+#include "support/helpers.h"
+
+#include "support/host/clock.h"
+#include "support/host/file_system.h"
+
+namespace {
+
+constexpr const char* kDayNames[7] = {"Sunday",   "Monday", "Tuesday",
+                                      "Wednesday", "Thursday", "Friday",
+                                      "Saturday"};
+constexpr const char* kMonthNames[13] = {
+    "",     "January", "February",  "March",   "April",    "May",     "June",
+    "July", "August",  "September", "October", "November", "December"};
+
+int arg_count = 0;
+const char* const* arg_values = nullptr;
+
+bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+int DigitValue(char c, int base) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+Str255 LongDateString() {
+  Date today = Today();
+  Str255 text(kDayNames[today.day_of_week]);
+  text.Append(" ");
+  text.Append(kMonthNames[today.month]);
+  text.Append(" ");
+  text.Append(IntToText(today.day).view());
+  text.Append(", ");
+  text.Append(IntToText(today.year).view());
+  return text;
+}
+
+void FormatDate(int16_t day, int16_t month, int16_t year, bool leading_zeros,
+                bool two_digit_year, char separator, int order, Str255& out) {
+  Str255 d = Left(IntToText(day), 2);
+  Str255 m = Left(IntToText(month), 2);
+  Str255 y = Left(IntToText(year), 4);
+  if (leading_zeros) {
+    if (day < 10) d = Str255("0") + d;
+    if (month < 10) m = Str255("0") + m;
+  }
+  if (two_digit_year && y.size() == 4) y = Str255(y.view().substr(2, 2));
+  const Str255* parts[3];
+  switch (order) {
+    case 1: parts[0] = &m, parts[1] = &d, parts[2] = &y; break;
+    case 2: parts[0] = &d, parts[1] = &m, parts[2] = &y; break;
+    case 3: parts[0] = &y, parts[1] = &m, parts[2] = &d; break;
+    case 4: parts[0] = &y, parts[1] = &d, parts[2] = &m; break;
+    case 5: parts[0] = &d, parts[1] = &y, parts[2] = &m; break;
+    case 6: parts[0] = &m, parts[1] = &y, parts[2] = &d; break;
+    default: return;
+  }
+  out = *parts[0];
+  out.Append(separator);
+  out.Append(parts[1]->view());
+  out.Append(separator);
+  out.Append(parts[2]->view());
+}
+
+Str255 NumericDateString() {
+  Date today = Today();
+  Str255 text;
+  FormatDate(static_cast<int16_t>(today.day), static_cast<int16_t>(today.month),
+             static_cast<int16_t>(today.year), true, false, '-', 1, text);
+  return text;
+}
+
+Str255 Left(const Str255& text, int n) {
+  Str255 out = text;
+  out.Truncate(n);
+  return out;
+}
+
+Str255 UpperCase(const Str255& text) {
+  Str255 out = text;
+  for (int i = 0; i < out.size(); ++i) {
+    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 32);
+  }
+  return out;
+}
+
+bool FileExists(const Str255& path) { return Fs().Exists(path.view()); }
+
+int16_t TextToInt(const Str255& text) {
+  std::string_view s = text.view();
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  int base = 10;
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == s.size()) return 0;
+  uint64_t magnitude = 0;
+  const uint64_t limit = base == 10 ? 2147483647u : 0xFFFFFFFFu;
+  for (; i < s.size(); ++i) {
+    int digit = DigitValue(s[i], base);
+    if (digit < 0) return 0;
+    magnitude = magnitude * base + digit;
+    if (magnitude > limit) return 0;
+  }
+  // A hexadecimal text is a 32-bit pattern; the sign applies to it as such.
+  uint32_t value = static_cast<uint32_t>(magnitude);
+  if (negative) value = 0u - value;
+  return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
+}
+
+Str255 IntToText(long value) {
+  char digits[24];
+  int n = 0;
+  unsigned long magnitude =
+      value < 0 ? 0ul - static_cast<unsigned long>(value) : value;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  Str255 text;
+  if (value < 0) text.Append('-');
+  while (n > 0) text.Append(digits[--n]);
+  return text;
+}
+
+void SetArgs(int argc, const char* const* argv) {
+  arg_count = argc;
+  arg_values = argv;
+}
+
+namespace {
+
+// The host shell has split the line already; its arguments are joined with
+// a blank and split again as the original command line was.
+Str255 ArgTextOrCount(int wanted, int* count) {
+  int found = 0;
+  Str255 text;
+  for (int a = 1; a < arg_count; ++a) {
+    const char* p = arg_values[a];
+    while (*p != '\0') {
+      while (*p != '\0' && IsSeparator(*p)) ++p;
+      if (*p == '\0') break;
+      ++found;
+      while (*p != '\0' && !IsSeparator(*p)) {
+        if (found == wanted) text.Append(*p);
+        ++p;
+      }
+    }
+  }
+  if (count != nullptr) *count = found;
+  return text;
+}
+
+}  // namespace
+
+int ArgCount() {
+  int count = 0;
+  ArgTextOrCount(0, &count);
+  return count;
+}
+
+Str255 ArgText(int n) { return n < 1 ? Str255() : ArgTextOrCount(n, nullptr); }

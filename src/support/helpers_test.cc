@@ -1,0 +1,123 @@
+#include "support/helpers.h"
+
+#include <gtest/gtest.h>
+
+#include "support/host/clock.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+Date fixed_date;
+Date FixedDate() { return fixed_date; }
+
+struct DateCase {
+  Date date;
+  const char* long_form;
+  const char* numeric;
+};
+
+TEST(DatesTest, LongAndNumericForms) {
+  const DateCase cases[] = {
+      {{1994, 6, 15, 3}, "Wednesday June 15, 1994", "06-15-1994"},
+      {{1995, 1, 1, 0}, "Sunday January 1, 1995", "01-01-1995"},
+      {{2001, 7, 9, 1}, "Monday July 9, 2001", "07-09-2001"},
+      {{1999, 12, 25, 6}, "Saturday December 25, 1999", "12-25-1999"},
+  };
+  SetDateSource(FixedDate);
+  for (const DateCase& c : cases) {
+    fixed_date = c.date;
+    EXPECT_EQ(LongDateString().view(), c.long_form);
+    EXPECT_EQ(NumericDateString().view(), c.numeric);
+  }
+  SetDateSource(nullptr);
+}
+
+TEST(DatesTest, FormatDateOrdersAndOptions) {
+  Str255 out;
+  FormatDate(5, 3, 1994, true, true, '/', 2, out);
+  EXPECT_EQ(out.view(), "05/03/94");
+  FormatDate(5, 3, 1994, false, false, '.', 3, out);
+  EXPECT_EQ(out.view(), "1994.3.5");
+  const char* by_order[] = {"3-5-1994", "5-3-1994", "1994-3-5",
+                            "1994-5-3", "5-1994-3", "3-1994-5"};
+  for (int order = 1; order <= 6; ++order) {
+    FormatDate(5, 3, 1994, false, false, '-', order, out);
+    EXPECT_EQ(out.view(), by_order[order - 1]) << "order " << order;
+  }
+  Str255 untouched("kept");
+  FormatDate(5, 3, 1994, true, false, '-', 7, untouched);
+  FormatDate(5, 3, 1994, true, false, '-', 0, untouched);
+  EXPECT_EQ(untouched.view(), "kept");
+  // The year is never padded and a short year is not cut.
+  FormatDate(10, 11, 87, true, true, '-', 1, out);
+  EXPECT_EQ(out.view(), "11-10-87");
+}
+
+TEST(TextToIntTest, Conversions) {
+  struct {
+    const char* text;
+    int16_t value;
+  } cases[] = {
+      {" 30", 30},     {"30 ", 0},        {"", 0},       {"   ", 0},
+      {"-5", -5},      {"+7", 7},         {"$1F", 31},   {"$1f", 31},
+      {"-$10", -16},   {"abc", 0},        {"2147483648", 0},
+      {"2147483647", -1}, {"40000", -25536}, {"65536", 0}, {"+", 0},
+      {"-", 0},        {"$", 0},          {"$FFFFFFFF", -1},
+      {"$100000000", 0}, {"\t5", 0},      {"1 2", 0},    {"0030", 30},
+      {"32767", 32767}, {"-32768", -32768}, {"5-", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TextToInt(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(StringHelpersTest, IntToTextLeftUpperCase) {
+  EXPECT_EQ(IntToText(-29536).view(), "-29536");
+  EXPECT_EQ(IntToText(1800).view(), "1800");
+  EXPECT_EQ(IntToText(0).view(), "0");
+  EXPECT_EQ(IntToText(-32768).view(), "-32768");
+  EXPECT_EQ(Left("06-15-70", 5).view(), "06-15");
+  EXPECT_EQ(Left("6-1", 5).view(), "6-1");
+  EXPECT_EQ(Left("abc", 0).view(), "");
+  EXPECT_EQ(Left("abc", -3).view(), "");
+  EXPECT_EQ(UpperCase("/c").view(), "/C");
+  EXPECT_EQ(UpperCase("y").view(), "Y");
+  EXPECT_EQ(UpperCase("a\x84z{").view(), "A\x84Z{");
+}
+
+TEST(ArgsTest, SplitAtBlanksAndControlBytes) {
+  const char* argv[] = {"natalbox", "  c:\\sf   /x"};
+  SetArgs(2, argv);
+  EXPECT_EQ(ArgCount(), 2);
+  EXPECT_EQ(ArgText(1).view(), "c:\\sf");
+  EXPECT_EQ(ArgText(2).view(), "/x");
+  EXPECT_EQ(ArgText(3).view(), "");
+
+  const char* split[] = {"natalbox", "", "/c", "a\tb"};
+  SetArgs(4, split);
+  EXPECT_EQ(ArgCount(), 3);  // an empty argument is no argument
+  EXPECT_EQ(ArgText(1).view(), "/c");
+  EXPECT_EQ(ArgText(3).view(), "b");
+
+  const char* none[] = {"natalbox"};
+  SetArgs(1, none);
+  EXPECT_EQ(ArgCount(), 0);
+  EXPECT_EQ(ArgText(1).view(), "");
+}
+
+TEST(FileExistsTest, EntriesOfEveryKindAndWildcards) {
+  TempDir dir;
+  dir.Write(".hidden", "x");
+  dir.Write("sub/DOOR.SYS", "x");
+  EXPECT_TRUE(FileExists(".hidden"));
+  EXPECT_TRUE(FileExists("sub"));
+  EXPECT_TRUE(FileExists("SUB"));
+  EXPECT_TRUE(FileExists("sub\\door.sys"));
+  EXPECT_TRUE(FileExists("sub\\*.SYS"));
+  EXPECT_TRUE(FileExists("sub\\D??R.sys"));
+  EXPECT_FALSE(FileExists("sub\\*.dat"));
+  EXPECT_FALSE(FileExists("missing"));
+  EXPECT_FALSE(FileExists("nodir\\door.sys"));
+  EXPECT_FALSE(FileExists(""));
+}
+
+}  // namespace

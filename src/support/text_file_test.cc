@@ -1,0 +1,200 @@
+#include "support/text_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testing/temp_dir.h"
+
+namespace {
+
+std::vector<std::string> ReadAll(const char* name, int count) {
+  Str255 lines[64];
+  ReadLines(name, lines, count, site::kDoorSysRead);
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.emplace_back(lines[i].view());
+  return out;
+}
+
+TEST(ReadLinesTest, BytesToLines) {
+  const std::string long_line(300, 'x');
+  struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"empty file", "", {"", "", "", "", ""}},
+      {"short file", "a\r\nb\r\nc\r\n", {"a", "b", "c", "", ""}},
+      {"last line without end", "a\r\nlast", {"a", "last", "", "", ""}},
+      {"long line cut, next intact", long_line + "\r\nnext\r\n",
+       {std::string(255, 'x'), "next", "", "", ""}},
+      {"byte 26 begins line 3", "a\r\nb\r\n\x1AZZ\r\nmore\r\n",
+       {"a", "b", "", "", ""}},
+      {"byte 26 inside a line", "AB\x1A" "CD\r\nE\r\n", {"AB", "", "", "", ""}},
+      {"lone CR", "a\rb\rc", {"a", "b", "c", "", ""}},
+      {"lone LF", "a\nb\nc\r\nd", {"a\nb\nc", "d", "", "", ""}},
+      {"CR CR LF", "a\r\r\nb", {"a", "", "b", "", ""}},
+      {"more lines than asked", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n",
+       {"1", "2", "3", "4", "5"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("f.txt", c.bytes);
+    EXPECT_EQ(ReadAll("f.txt", 5), c.lines) << c.what;
+  }
+}
+
+TEST(ReadLinesTest, FindsNameInAnotherCase) {
+  TempDir dir;
+  dir.Write("DROP/DOOR.SYS", "caller\r\n");
+  EXPECT_EQ(ReadAll("drop\\door.sys", 1), std::vector<std::string>{"caller"});
+}
+
+TEST(WriteLinesTest, EveryLineEndsInCrLf) {
+  TempDir dir;
+  Str255 lines[3] = {"one", "", "three"};
+  WriteLines("out.txt", lines, 3, site::kConfigSave);
+  EXPECT_EQ(dir.Read("out.txt"), "one\r\n\r\nthree\r\n");
+  Str255 empty[4];
+  WriteLines("OUT.TXT", empty, 4, site::kConfigSave);
+  // The existing file, in whatever case, is the one replaced.
+  EXPECT_EQ(dir.List(), "out.txt ");
+  EXPECT_EQ(dir.Read("out.txt"), "\r\n\r\n\r\n\r\n");
+}
+
+TEST(WriteLinesTest, ReplaceKeepsPermissionBits) {
+  TempDir dir;
+  dir.Write("keep.txt", "old\r\n");
+  chmod("keep.txt", 0640);
+  Str255 lines[1] = {"new"};
+  WriteLines("keep.txt", lines, 1, site::kConfigSave);
+  struct stat st;
+  ASSERT_EQ(stat("keep.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(dir.Read("keep.txt"), "new\r\n");
+}
+
+TEST(AppendTextTest, CutsAtByte26NearTheEnd) {
+  const std::string head(200, 'h');
+  struct {
+    const char* what;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"plain end", "log\r\n", "log\r\nNEW\r\n"},
+      {"26 last", "log\r\n\x1A", "log\r\nNEW\r\n"},
+      {"26 then text", "log\x1Atail\x1Amore", "logNEW\r\n"},
+      {"26 outside the last 128", "\x1A" + head, "\x1A" + head + "NEW\r\n"},
+      {"26 inside the last 128 of a long file", head + "\x1A" + "x",
+       head + "NEW\r\n"},
+      {"empty", "", "NEW\r\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("CALLERS.LOG", c.before);
+    TextWriter log = AppendText("callers.log", site::kCallersLog);
+    WriteText(log, "NEW");
+    EndLine(log);
+    CloseText(log);
+    EXPECT_EQ(dir.Read("CALLERS.LOG"), c.after) << c.what;
+  }
+}
+
+TEST(LineReaderTest, OverflowKeepsTheWholeLine) {
+  TempDir dir;
+  const std::string long_line = std::string(255, 'a') + "TAIL";
+  dir.Write("in.txt", long_line + "\r\nrest one\r\nrest two\x1Agone");
+  LineReader reader;
+  OpenLineReader(reader, "in.txt", site::kSfDoorsRead);
+  TextWriter out = CreateText("out.txt", site::kSfDoorsWrite);
+  Str255 line;
+  ASSERT_TRUE(ReadLine(reader, line, &out));
+  EXPECT_EQ(line.size(), 255);
+  WriteText(out, "|");
+  CopyRest(reader, out);
+  CloseLineReader(reader);
+  CloseText(out);
+  EXPECT_EQ(dir.Read("out.txt"), "TAIL|rest one\r\nrest two");
+}
+
+struct FailureCase {
+  const char* what;
+  int code;
+  const char* report;
+};
+
+void ExpectEnd(CaptureEnd& capture, const FailureCase& c,
+               const std::function<void()>& run) {
+  try {
+    run();
+    ADD_FAILURE() << c.what << ": the program went on";
+  } catch (const ProgramEnded& end) {
+    EXPECT_EQ(end.status, c.code) << c.what;
+  }
+  EXPECT_EQ(capture.Output(), c.report) << c.what;
+}
+
+TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
+  {
+    TempDir dir;
+    CaptureEnd capture;
+    ExpectEnd(capture, {"missing file", 2, "Runtime error 002 at 0120:0001.\r\n"},
+              [] { ReadAll("door.sys", 3); });
+  }
+  {
+    TempDir dir;
+    CaptureEnd capture;
+    ExpectEnd(capture,
+              {"missing directory", 3, "Runtime error 003 at 0210:0001.\r\n"},
+              [] { CreateText("nodir\\sfbday.BBS", site::kBulletinPlain); });
+  }
+  {
+    TempDir dir;
+    mkdir("sfbday.clr", 0755);
+    CaptureEnd capture;
+    ExpectEnd(capture, {"directory in the file's place", 5,
+                        "Runtime error 005 at 0220:0001.\r\n"},
+              [] { CreateText("SFBDAY.CLR", site::kBulletinColour); });
+    EXPECT_EQ(dir.List(), "sfbday.clr ");
+  }
+  {
+    TempDir dir;
+    mkdir("work", 0755);
+    symlink("/dev/full", "work/CALLERS.LOG");
+    CaptureEnd capture;
+    ExpectEnd(capture, {"full disk", 101, "Runtime error 101 at 0150:0003.\r\n"},
+              [] {
+                TextWriter log = AppendText("work\\callers.log", site::kCallersLog);
+                WriteText(log, "entry");
+                EndLine(log);
+                CloseText(log);
+              });
+  }
+  {
+    TempDir dir;
+    CaptureEnd capture;
+    ExpectEnd(capture,
+              {"append to a missing file", 2, "Runtime error 002 at 0150:0001.\r\n"},
+              [] { AppendText("callers.log", site::kCallersLog); });
+  }
+}
+
+TEST(FailureTest, ReadOnlyFileIsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "file modes stop no write for root";
+  TempDir dir;
+  dir.Write("natalbox.dat", "old\r\n");
+  chmod("natalbox.dat", 0444);
+  CaptureEnd capture;
+  ExpectEnd(capture,
+            {"read-only file", 5, "Runtime error 005 at 0132:0001.\r\n"}, [] {
+              Str255 lines[1] = {"new"};
+              WriteLines("natalbox.dat", lines, 1, site::kGiftListWrite);
+            });
+  EXPECT_EQ(dir.Read("natalbox.dat"), "old\r\n");
+  EXPECT_EQ(dir.List(), "natalbox.dat ");
+}
+
+}  // namespace
