@@ -14,6 +14,10 @@ struct AnsiState {
   bool private_mode = false;
   int saved_column = 1;
   int saved_row = 1;
+  // Its own colours, as the console's CurrentAttr changes only through
+  // SetForeground and SetBackground.
+  uint8_t attr = 7;
+  bool bell = false;  // a BEL passed; the writer rings and clears it
 };
 
 void AnsiFeed(AnsiState& ansi, Screen& screen, uint8_t byte);

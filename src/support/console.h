@@ -34,6 +34,10 @@ void SetForeground(int colour);
 void SetBackground(int colour);
 void ConsoleWrite(std::string_view text);
 inline void ConsoleWrite(const Str255& text) { ConsoleWrite(text.view()); }
+// A literal would convert to both of the above.
+inline void ConsoleWrite(const char* text) {
+  ConsoleWrite(std::string_view(text));
+}
 void ConsoleWrite(char byte);
 void ConsoleEndLine();
 // Stores one cell without moving the cursor, so the last cell of the screen
