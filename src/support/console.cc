@@ -184,8 +184,9 @@ uint8_t GetKey() {
     while (key_count == 0) {
       // A held Esc is a key of its own once the input goes quiet.
       constexpr int kQuietMs = 100;
-      const int byte = Host().ReadByte(
-          KeyDecoderPending(decoder) ? kQuietMs : ConsoleHost::kTimeout);
+      constexpr int kForever = -1;
+      const int byte =
+          Host().ReadByte(KeyDecoderPending(decoder) ? kQuietMs : kForever);
       // With no one left to type, the end of input is the break key.
       if (byte == ConsoleHost::kEndOfInput) NoteBreak();
       CheckBreak();
