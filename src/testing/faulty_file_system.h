@@ -1,0 +1,84 @@
+#ifndef NATALBOX_TESTING_FAULTY_FILE_SYSTEM_H_
+#define NATALBOX_TESTING_FAULTY_FILE_SYSTEM_H_
+
+#include <string>
+#include <vector>
+
+#include "support/host/file_system.h"
+
+// Passes every operation to the host file system but fails the one numbered
+// `fail_at` (from 1) with `code`, and keeps a journal of what was asked.
+class FaultyFileSystem : public FileSystem {
+ public:
+  FaultyFileSystem(FileSystem& inner, int fail_at, int code)
+      : inner_(inner), fail_at_(fail_at), code_(code) {}
+
+  int operations() const { return count_; }
+  const std::vector<std::string>& journal() const { return journal_; }
+  bool failed() const { return failed_; }
+
+  // The existence test is a search, which cannot fail; it is not counted.
+  bool Exists(std::string_view path) override { return inner_.Exists(path); }
+  int OpenRead(std::string_view path, int* handle) override {
+    return Step("open-read " + std::string(path), [&] {
+      return inner_.OpenRead(path, handle);
+    });
+  }
+  int Read(int handle, char* buf, int n, int* got) override {
+    return Step("read", [&] { return inner_.Read(handle, buf, n, got); });
+  }
+  int OpenReplace(std::string_view path, int* handle) override {
+    return Step("open-replace " + std::string(path), [&] {
+      return inner_.OpenReplace(path, handle);
+    });
+  }
+  int OpenAppend(std::string_view path, int* handle) override {
+    return Step("open-append " + std::string(path), [&] {
+      return inner_.OpenAppend(path, handle);
+    });
+  }
+  int Size(int handle, long long* size) override {
+    return Step("size", [&] { return inner_.Size(handle, size); });
+  }
+  int ReadAt(int handle, long long offset, char* buf, int n,
+             int* got) override {
+    return Step("read-at",
+                [&] { return inner_.ReadAt(handle, offset, buf, n, got); });
+  }
+  int Truncate(int handle, long long size) override {
+    return Step("truncate", [&] { return inner_.Truncate(handle, size); });
+  }
+  int Write(int handle, const char* buf, int n) override {
+    return Step("write", [&] { return inner_.Write(handle, buf, n); });
+  }
+  int Close(int handle) override {
+    // A failed close still ends the use of the handle, as on the host.
+    if (count_ + 1 == fail_at_) {
+      inner_.Discard(handle);
+      return Step("close", [] { return 0; });
+    }
+    return Step("close", [&] { return inner_.Close(handle); });
+  }
+  void Discard(int handle) override { inner_.Discard(handle); }
+
+ private:
+  template <typename Op>
+  int Step(std::string what, Op op) {
+    ++count_;
+    journal_.push_back(std::move(what));
+    if (count_ == fail_at_) {
+      failed_ = true;
+      return code_;
+    }
+    return op();
+  }
+
+  FileSystem& inner_;
+  int fail_at_;
+  int code_;
+  int count_ = 0;
+  bool failed_ = false;
+  std::vector<std::string> journal_;
+};
+
+#endif  // NATALBOX_TESTING_FAULTY_FILE_SYSTEM_H_
