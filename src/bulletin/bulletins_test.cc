@@ -1,0 +1,477 @@
+#include "bulletin/bulletins.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/host/file_system.h"
+#include "support/program.h"
+#include "support/std_output.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using Variant = BulletinVariant;
+
+// The glyph table of the bulletins, kept here apart from the program's own.
+std::string Cp437(std::string_view utf8) {
+  static constexpr struct {
+    std::string_view glyph;
+    char byte;
+  } kGlyphs[] = {
+      {"┌", '\xDA'}, {"┐", '\xBF'}, {"└", '\xC0'}, {"┘", '\xD9'},
+      {"├", '\xC3'}, {"┤", '\xB4'}, {"│", '\xB3'}, {"─", '\xC4'},
+      {"╦", '\xCB'}, {"╩", '\xCA'}, {"╬", '\xCE'}, {"═", '\xCD'},
+      {"╠", '\xCC'}, {"╣", '\xB9'}, {"║", '\xBA'}, {"╚", '\xC8'},
+  };
+  std::string out;
+  while (!utf8.empty()) {
+    if (static_cast<unsigned char>(utf8[0]) < 0x80) {
+      out += utf8[0];
+      utf8.remove_prefix(1);
+      continue;
+    }
+    bool known = false;
+    for (const auto& g : kGlyphs) {
+      if (utf8.starts_with(g.glyph)) {
+        out += g.byte;
+        utf8.remove_prefix(g.glyph.size());
+        known = true;
+        break;
+      }
+    }
+    if (!known) {
+      ADD_FAILURE() << "no CP437 byte for " << utf8;
+      return out;
+    }
+  }
+  return out;
+}
+
+std::string Spaces(int n) { return std::string(n, ' '); }
+
+std::string Separator() {
+  std::string line = Spaces(4);
+  for (int i = 0; i < 63; ++i) line += '\xCD';
+  return line + Spaces(1);
+}
+
+const std::string kHeader = "\x05\x0C\x02\x03";
+
+// The plain bulletin line by line, with the length each line must have.
+struct PlainLine {
+  std::string bytes;
+  int length;
+};
+
+std::vector<PlainLine> ExpectedPlain(Variant variant,
+                                     const std::string& minutes) {
+  const int m = static_cast<int>(minutes.size());
+  std::vector<PlainLine> lines = {
+      {kHeader, 4},
+      {Spaces(16) + Cp437("┌╦   ╦┐ ┌╦═══╦┐ ┌╦═══╦┐ ┌╦═══╦┐ ┌╦   ╦┐") +
+           Spaces(13),
+       68},
+      {Spaces(16) + Cp437("├╬═══╬┤ ├╬═══╬┤ │╠═══╩┘ │╠═══╩┘ └╩═══╣│") +
+           Spaces(13),
+       68},
+      {Spaces(16) + Cp437("└╩   ╩┘ └╩   ╩┘ └╩      └╩      └╩═══╩┘") +
+           Spaces(13),
+       68},
+      {Spaces(68), 68},
+      {Spaces(68), 68},
+      {Spaces(4) +
+           Cp437("┌╦══╦┐  ┌╦═╦═╦┐ ┌╦═══╦┐ ┌╦═╦═╦┐ ┌╦   ╦┐ ┌╦══╦─┐ ┌╦═══╦┐ "
+                 "┌╦   ╦┐") +
+           Spaces(1),
+       68},
+      {Spaces(4) +
+           Cp437("│╠══╩╦┐    ║    │╠══╦╩┘    ║    ├╬═══╬┤ │║  ╚╦┤ ├╬═══╬┤ "
+                 "└╩═══╣│") +
+           Spaces(1),
+       68},
+      {Spaces(4) +
+           Cp437("└╩═══╩┘ └╩═╩═╩┘ └╩  ╚═┘    ╩    └╩   ╩┘ └╩═══╩┘ └╩   ╩┘ "
+                 "└╩═══╩┘") +
+           Spaces(1),
+       68},
+      {Separator(), 68},
+  };
+  if (variant == Variant::GreetingOnly) {
+    lines.insert(lines.end(),
+                 {{Spaces(68), 68},
+                  {Spaces(19) + "We hope you enjoy your special day!", 54},
+                  {Spaces(68), 68}});
+  } else {
+    lines.insert(
+        lines.end(),
+        {{Spaces(12) + "To help you enjoy your special day, Your sysop" +
+              Spaces(10),
+          68},
+         {Spaces(12) + "is giving you the gift of extra on-line time!" +
+              Spaces(11),
+          68},
+         {Spaces(68), 68},
+         {Spaces(15) + "We hope you enjoy an extra " + minutes + " minutes!" +
+              Spaces(7),
+          58 + m},
+         {Spaces(68), 68}});
+  }
+  lines.insert(lines.end(),
+               {{Separator(), 68},
+                {Spaces(7) + "Created By: Natalbox v2.5sf" + Spaces(7), 41},
+                {Separator(), 68},
+                {"", 0},
+                {"\x10", 1},
+                {"", 0}});
+  return lines;
+}
+
+// Byte counts of the colour bulletin's physical lines, line 1 first.
+std::vector<int> ExpectedColourLengths(Variant variant, int minutes_length) {
+  if (variant == Variant::GreetingOnly) {
+    return {4, 77, 73, 79, 76, 79, 79, 76, 79, 79, 75, 79, 79, 79, 78, 79, 63};
+  }
+  return {4,  60, 59, 60, 57, 59, 59, 60, 57, 59,
+          60, 54, 60, 55, 60, 60, 60, 60, 60, 55 + minutes_length,
+          60, 50, 60, 60, 1,  16};
+}
+
+// A file's lines; every one, the last included, must end in CR LF.
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "bytes after the last CR LF: " << bytes.substr(start);
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The host path as the program writes paths, with backslashes.
+std::string DosPath(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+Config MakeConfig(const std::string& display_path, const std::string& minutes) {
+  Config config;
+  config[kDisplayPath] = Str255(display_path);
+  config[kExtraMinutes] = Str255(minutes);
+  return config;
+}
+
+const char* Name(Variant variant) {
+  return variant == Variant::GreetingOnly ? "GreetingOnly" : "WithGift";
+}
+
+const std::vector<std::string> kMinutesTexts = {"30", "", "12345", "123456789",
+                                                "abc"};
+
+TEST(WriteBulletinsTest, WritesBothFilesOfEachVariant) {
+  for (Variant variant : {Variant::GreetingOnly, Variant::WithGift}) {
+    std::string first_plain;
+    std::string first_colour;
+    for (const std::string& minutes : kMinutesTexts) {
+      SCOPED_TRACE(std::string(Name(variant)) + ", ExtraMinutes \"" + minutes +
+                   "\"");
+      TempDir dir;
+      dir.Write("display/keep", "");
+      WriteBulletins(variant,
+                     MakeConfig(DosPath(dir.path()) + "\\display", minutes));
+      EXPECT_EQ(dir.List("display"), "keep sfbday.BBS sfbday.clr ");
+      const std::string plain = dir.Read("display/sfbday.BBS");
+      const std::string colour = dir.Read("display/sfbday.clr");
+      EXPECT_EQ(plain.substr(0, 6), "\x05\x0C\x02\x03\r\n");
+      EXPECT_EQ(colour.substr(0, 6), "\x05\x0C\x02\x03\r\n");
+
+      const std::vector<PlainLine> expected = ExpectedPlain(variant, minutes);
+      std::string expected_bytes;
+      for (const PlainLine& line : expected) {
+        EXPECT_EQ(static_cast<int>(line.bytes.size()), line.length)
+            << "expected line " << &line - expected.data() + 1;
+        expected_bytes += line.bytes + "\r\n";
+      }
+      EXPECT_EQ(plain, expected_bytes);
+      const std::vector<std::string> plain_lines = SplitLines(plain);
+      ASSERT_GE(plain_lines.size(), 4u);
+      EXPECT_EQ(
+          std::vector<std::string>(plain_lines.end() - 4, plain_lines.end()),
+          (std::vector<std::string>{Separator(), "", "\x10", ""}));
+
+      const std::vector<std::string> colour_lines = SplitLines(colour);
+      std::vector<int> lengths;
+      for (const std::string& line : colour_lines)
+        lengths.push_back(static_cast<int>(line.size()));
+      EXPECT_EQ(lengths, ExpectedColourLengths(
+                             variant, static_cast<int>(minutes.size())));
+      const size_t longest = variant == Variant::GreetingOnly ? 79 : 60;
+      for (size_t i = 1; i < colour_lines.size(); ++i) {
+        const std::string& line = colour_lines[i];
+        const bool last = i + 1 == colour_lines.size();
+        const bool byte16 = line == "\x10";
+        const bool minutes_line = line.starts_with("\x1B[uoy an extra ");
+        if (!minutes_line) {
+          EXPECT_LE(line.size(), longest) << "line " << i + 1;
+        }
+        EXPECT_EQ(line.starts_with("\x1B[u"), i > 1 && !byte16)
+            << "line " << i + 1;
+        EXPECT_EQ(line.ends_with("\x1B[s"), !last && !byte16)
+            << "line " << i + 1;
+      }
+      if (variant == Variant::WithGift) {
+        ASSERT_EQ(colour_lines.size(), 26u);
+        EXPECT_TRUE(colour_lines[19].starts_with("\x1B[uoy an extra \x1B[35m" +
+                                                 minutes + " \x1B[37mminutes!"))
+            << colour_lines[19];
+      } else if (first_plain.empty()) {
+        first_plain = plain;
+        first_colour = colour;
+      } else {
+        // The greeting never quotes the minutes.
+        EXPECT_EQ(plain, first_plain);
+        EXPECT_EQ(colour, first_colour);
+      }
+    }
+  }
+}
+
+TEST(WriteBulletinsTest, ReplacesOldBulletinsWholeWhateverTheirCase) {
+  for (Variant variant : {Variant::GreetingOnly, Variant::WithGift}) {
+    SCOPED_TRACE(Name(variant));
+    TempDir dir;
+    dir.Write("fresh/x", "");
+    WriteBulletins(variant, MakeConfig("fresh", "30"));
+    const std::string old(5000, 'X');
+    dir.Write("display/SFBDAY.BBS", old + "\r\n");
+    dir.Write("display/sfbday.clr", old + "\r\n");
+    WriteBulletins(variant, MakeConfig("display", "30"));
+    // The existing file, in whatever case, is the one replaced.
+    EXPECT_EQ(dir.List("display"), "SFBDAY.BBS sfbday.clr ");
+    EXPECT_EQ(dir.Read("display/SFBDAY.BBS"), dir.Read("fresh/sfbday.BBS"));
+    EXPECT_EQ(dir.Read("display/sfbday.clr"), dir.Read("fresh/sfbday.clr"));
+  }
+}
+
+// Passes every operation to the host and notes the opening and closing of
+// files for writing, and any other operation.
+class RecordingFileSystem : public FileSystem {
+ public:
+  RecordingFileSystem() : host_(Fs()) {}
+
+  std::vector<std::string> events;
+
+  bool Exists(std::string_view path) override {
+    events.push_back("exists " + std::string(path));
+    return host_.Exists(path);
+  }
+  int OpenRead(std::string_view path, int* handle) override {
+    events.push_back("read " + std::string(path));
+    return host_.OpenRead(path, handle);
+  }
+  int Read(int handle, char* buf, int n, int* got) override {
+    return host_.Read(handle, buf, n, got);
+  }
+  int OpenReplace(std::string_view path, int* handle) override {
+    events.push_back("create " + std::string(path));
+    int err = host_.OpenReplace(path, handle);
+    open_ = *handle;
+    return err;
+  }
+  int OpenAppend(std::string_view path, int* handle) override {
+    events.push_back("append " + std::string(path));
+    return host_.OpenAppend(path, handle);
+  }
+  int Size(int handle, long long* size) override {
+    return host_.Size(handle, size);
+  }
+  int ReadAt(int handle, long long offset, char* buf, int n,
+             int* got) override {
+    return host_.ReadAt(handle, offset, buf, n, got);
+  }
+  int Truncate(int handle, long long size) override {
+    return host_.Truncate(handle, size);
+  }
+  int Write(int handle, const char* buf, int n) override {
+    if (handle != open_) events.push_back("write to another handle");
+    return host_.Write(handle, buf, n);
+  }
+  int Close(int handle) override {
+    events.push_back(handle == open_ ? "close" : "close another handle");
+    open_ = -1;
+    return host_.Close(handle);
+  }
+  void Discard(int handle) override {
+    events.push_back("discard");
+    host_.Discard(handle);
+  }
+
+ private:
+  FileSystem& host_;
+  int open_ = -1;
+};
+
+TEST(WriteBulletinsTest, WritesOneFileAfterTheOtherInTheVariantsOrder) {
+  // A trailing backslash is kept: the names get two in a row.
+  const std::string bbs = "display\\\\sfbday.BBS";
+  const std::string clr = "display\\\\sfbday.clr";
+  const struct {
+    Variant variant;
+    std::vector<std::string> events;
+  } cases[] = {
+      {Variant::GreetingOnly,
+       {"create " + bbs, "close", "create " + clr, "close"}},
+      {Variant::WithGift, {"create " + clr, "close", "create " + bbs, "close"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Name(c.variant));
+    TempDir dir;
+    dir.Write("display/keep", "");
+    RecordingFileSystem recorder;
+    SetFileSystem(&recorder);
+    WriteBulletins(c.variant, MakeConfig("display\\", "30"));
+    SetFileSystem(nullptr);
+    EXPECT_EQ(recorder.events, c.events);
+    EXPECT_EQ(dir.Read("display/sfbday.BBS"), [&] {
+      std::string bytes;
+      for (const PlainLine& line : ExpectedPlain(c.variant, "30"))
+        bytes += line.bytes + "\r\n";
+      return bytes;
+    }());
+  }
+}
+
+// How a run that failed ended: its status and what it wrote to standard
+// output.
+struct Ending {
+  int status = -1;
+  std::string out;
+};
+
+constexpr int kReturned = 200;  // WriteBulletins came back
+constexpr int kNoUser = 201;    // the child could not become the user
+constexpr uid_t kOrdinaryUser = 65534;
+
+void ExitAtEnd(int status) {
+  StdOutFlush();
+  _exit(status);
+}
+
+// Runs WriteBulletins in a child process, as an ordinary user when the tests
+// run as root and `as_user` is set.
+Ending RunInChild(Variant variant, const Config& config, bool as_user) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return {};
+  }
+  fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    dup2(pipe_fds[1], 1);
+    close(pipe_fds[1]);
+    if (as_user && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kOrdinaryUser) != 0 ||
+         setuid(kOrdinaryUser) != 0)) {
+      _exit(kNoUser);
+    }
+    SetEndHook(ExitAtEnd);
+    WriteBulletins(variant, config);
+    _exit(kReturned);
+  }
+  close(pipe_fds[1]);
+  Ending ending;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0)
+    ending.out.append(buf, n);
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ending;
+}
+
+TEST(WriteBulletinsFailureTest, MissingDisplayDirectoryStopsAtTheFirstFile) {
+  const struct {
+    Variant variant;
+    std::string report;
+  } cases[] = {
+      {Variant::GreetingOnly, "Runtime error 003 at 0210:0001.\r\n"},
+      {Variant::WithGift, "Runtime error 003 at 0220:0001.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Name(c.variant));
+    TempDir dir;
+    const Ending ending =
+        RunInChild(c.variant, MakeConfig("missing", "30"), false);
+    EXPECT_EQ(ending.status, 3);
+    EXPECT_EQ(ending.out, c.report);
+    EXPECT_EQ(dir.List(), "");
+  }
+}
+
+TEST(WriteBulletinsFailureTest, ReadOnlyBulletinKeepsItsOldContent) {
+  const std::string old = "old bulletin\r\n";
+  const struct {
+    Variant variant;
+    const char* read_only;
+    std::string report;
+    // What the display directory holds afterwards: the bulletin finished
+    // before the failure, or the old files.
+    const char* finished;
+  } cases[] = {
+      {Variant::WithGift, "sfbday.BBS", "Runtime error 005 at 0210:0001.\r\n",
+       "sfbday.clr"},
+      {Variant::GreetingOnly, "sfbday.clr",
+       "Runtime error 005 at 0220:0001.\r\n", "sfbday.BBS"},
+      {Variant::GreetingOnly, "sfbday.BBS",
+       "Runtime error 005 at 0210:0001.\r\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(Name(c.variant)) + ", " + c.read_only);
+    TempDir dir;
+    dir.Write("reference/x", "");
+    WriteBulletins(c.variant, MakeConfig("reference", "30"));
+    dir.Write(std::string("display/") + c.read_only, old);
+    if (c.finished == nullptr) dir.Write("display/sfbday.clr", old);
+    chmod(("display/" + std::string(c.read_only)).c_str(), 0444);
+    if (geteuid() == 0 &&
+        (chown(dir.path().c_str(), kOrdinaryUser, kOrdinaryUser) != 0 ||
+         chown("display", kOrdinaryUser, kOrdinaryUser) != 0)) {
+      GTEST_SKIP() << "cannot hand the directory to an ordinary user";
+    }
+    const Ending ending =
+        RunInChild(c.variant, MakeConfig("display", "30"), true);
+    if (ending.status == kNoUser) {
+      GTEST_SKIP() << "cannot run as an ordinary user, and file modes do "
+                      "not stop root";
+    }
+    EXPECT_EQ(ending.status, 5);
+    EXPECT_EQ(ending.out, c.report);
+    EXPECT_EQ(dir.List("display"), "sfbday.BBS sfbday.clr ");
+    EXPECT_EQ(dir.Read(std::string("display/") + c.read_only), old);
+    if (c.finished != nullptr) {
+      EXPECT_EQ(dir.Read(std::string("display/") + c.finished),
+                dir.Read(std::string("reference/") + c.finished));
+    } else {
+      EXPECT_EQ(dir.Read("display/sfbday.clr"), old);
+    }
+  }
+}
+
+}  // namespace
