@@ -180,6 +180,7 @@ uint8_t GetKey() {
   CheckBreak();
   if (key_next == key_count) {
     Host().Show(the_screen);
+    Host().KeyWait(true);
     key_count = key_next = 0;
     while (key_count == 0) {
       // A held Esc is a key of its own once the input goes quiet.
@@ -198,6 +199,7 @@ uint8_t GetKey() {
         key_count = FeedKeyByte(decoder, static_cast<uint8_t>(byte), keys);
       }
     }
+    Host().KeyWait(false);
   }
   const uint8_t key = keys[key_next++];
   CheckBreak();

@@ -16,6 +16,9 @@ class ConsoleHost {
   // One input byte, kTimeout after `timeout_ms` (negative: wait for ever),
   // or kEndOfInput.
   virtual int ReadByte(int timeout_ms) = 0;
+  // Brackets GetKey's wait, during which the break key is an ordinary key;
+  // a host without a terminal's line discipline has nothing to switch.
+  virtual void KeyWait(bool /*waiting*/) {}
   virtual void DiscardTypeAhead() = 0;
   virtual void Bell() = 0;
   virtual void Sleep(int milliseconds) = 0;

@@ -114,6 +114,7 @@ class TerminalHost final : public ConsoleHost {
  public:
   void Show(const Screen& screen) override;
   int ReadByte(int timeout_ms) override;
+  void KeyWait(bool waiting) override;
   void DiscardTypeAhead() override;
   void Bell() override;
   void Sleep(int milliseconds) override;
@@ -121,7 +122,6 @@ class TerminalHost final : public ConsoleHost {
 
  private:
   void Open();
-  void SetSignals(bool on);
 
   bool opened_ = false;
   int tty_ = -1;   // the controlling terminal, -1 when there is none
@@ -153,15 +153,6 @@ void TerminalHost::Open() {
   raw_.c_iflag &= ~ICRNL;
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
-  tcsetattr(tty_, TCSANOW, &raw_);
-}
-
-void TerminalHost::SetSignals(bool on) {
-  if (on) {
-    raw_.c_lflag |= ISIG;
-  } else {
-    raw_.c_lflag &= ~ISIG;
-  }
   tcsetattr(tty_, TCSANOW, &raw_);
 }
 
@@ -234,8 +225,6 @@ void TerminalHost::Show(const Screen& screen) {
 int TerminalHost::ReadByte(int timeout_ms) {
   Open();
   if (input_ended_) return kEndOfInput;
-  // While a key is awaited Ctrl-C is a key, not the break.
-  if (tty_ >= 0) SetSignals(false);
   pollfd wait = {input_, POLLIN, 0};
   int result = kTimeout;  // also when a signal cut the wait short
   if (poll(&wait, 1, timeout_ms) > 0) {
@@ -248,8 +237,19 @@ int TerminalHost::ReadByte(int timeout_ms) {
       result = kEndOfInput;
     }
   }
-  if (tty_ >= 0) SetSignals(true);
   return result;
+}
+
+void TerminalHost::KeyWait(bool waiting) {
+  Open();
+  if (tty_ < 0) return;
+  // While a key is awaited Ctrl-C is a key, not the break.
+  if (waiting) {
+    raw_.c_lflag &= ~ISIG;
+  } else {
+    raw_.c_lflag |= ISIG;
+  }
+  tcsetattr(tty_, TCSANOW, &raw_);
 }
 
 void TerminalHost::DiscardTypeAhead() {
