@@ -29,6 +29,7 @@ constexpr uint16_t kGiftListWrite = 0x0132;
 constexpr uint16_t kDoorSysRead = 0x0120;
 constexpr uint16_t kSfDoorsRead = 0x0140;
 constexpr uint16_t kSfDoorsWrite = 0x0141;
+constexpr uint16_t kSfDoorsCopy = 0x0142;  // the old file read during the rewrite
 constexpr uint16_t kCallersLog = 0x0150;
 constexpr uint16_t kBulletinPlain = 0x0210;
 constexpr uint16_t kBulletinColour = 0x0220;

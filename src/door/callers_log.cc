@@ -1,0 +1,41 @@
+#include "door/callers_log.h"
+
+#include "support/helpers.h"
+#include "support/text_file.h"
+
+namespace {
+
+constexpr std::string_view kLogName = "\\callers.log";
+
+constexpr const char* kRule =
+    "   -------------------------------------------------";
+
+// The entry, line by line; the caller's name goes between the two parts of
+// the third line.
+constexpr const char* kEntryHead[] = {kRule, "       Natalbox v2.5"};
+constexpr const char* kNameLead = "        ";
+constexpr const char* kNameTail = " Received a Gift!";
+constexpr const char* kEntryFoot[] = {kRule, " "};
+
+void WriteLine(TextWriter& log, const char* text) {
+  WriteText(log, text);
+  EndLine(log);
+}
+
+}  // namespace
+
+void AppendCallersLog(const Config& config, const Str255& name) {
+  const Str255& flag = config[kLogFlag];
+  if (flag != "Y" && flag != "y") return;
+  // The log is the BBS's: never created here.
+  const Str255 path = config[kWorkPath] + kLogName;
+  if (!FileExists(path)) return;
+  TextWriter log = AppendText(path, site::kCallersLog);
+  for (const char* line : kEntryHead) WriteLine(log, line);
+  WriteText(log, kNameLead);
+  WriteText(log, name.view());
+  WriteText(log, kNameTail);
+  EndLine(log);
+  for (const char* line : kEntryFoot) WriteLine(log, line);
+  CloseText(log);
+}
