@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -406,6 +407,16 @@ Ending RunInChild(Variant variant, const Config& config, bool as_user) {
   return ending;
 }
 
+bool GiveToOrdinaryUser(const std::string& root) {
+  if (chown(root.c_str(), kOrdinaryUser, kOrdinaryUser) != 0) return false;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(root)) {
+    if (chown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser) != 0)
+      return false;
+  }
+  return true;
+}
+
 TEST(WriteBulletinsFailureTest, MissingDisplayDirectoryStopsAtTheFirstFile) {
   const struct {
     Variant variant;
@@ -450,10 +461,10 @@ TEST(WriteBulletinsFailureTest, ReadOnlyBulletinKeepsItsOldContent) {
     dir.Write(std::string("display/") + c.read_only, old);
     if (c.finished == nullptr) dir.Write("display/sfbday.clr", old);
     chmod(("display/" + std::string(c.read_only)).c_str(), 0444);
-    if (geteuid() == 0 &&
-        (chown(dir.path().c_str(), kOrdinaryUser, kOrdinaryUser) != 0 ||
-         chown("display", kOrdinaryUser, kOrdinaryUser) != 0)) {
-      GTEST_SKIP() << "cannot hand the directory to an ordinary user";
+    // Root is stopped by no file mode: the files go to an ordinary user, so
+    // that only the mode bars the write.
+    if (geteuid() == 0 && !GiveToOrdinaryUser(dir.path())) {
+      GTEST_SKIP() << "cannot hand the files to an ordinary user";
     }
     const Ending ending =
         RunInChild(c.variant, MakeConfig("display", "30"), true);
