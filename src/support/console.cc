@@ -179,8 +179,10 @@ void PutCell(int column, int row, uint8_t byte) {
 uint8_t GetKey() {
   CheckBreak();
   if (key_next == key_count) {
-    Host().Show(the_screen);
+    // The wait begins before the frame goes out, so that whoever sees the
+    // frame may type Ctrl-C as a key.
     Host().KeyWait(true);
+    Host().Show(the_screen);
     key_count = key_next = 0;
     while (key_count == 0) {
       // A held Esc is a key of its own once the input goes quiet.

@@ -175,6 +175,24 @@ class PtyChild {
     while (std::chrono::steady_clock::now() < give_up && Pump(quiet_ms)) {
     }
   }
+  // Reads output until `done`(output so far) holds; false after 10 s.
+  template <typename Done>
+  bool WaitUntil(Done done) {
+    const auto give_up =
+        std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done(output_)) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      Pump(100);
+    }
+    return true;
+  }
+  bool WaitForTopRow(const std::string& text) {
+    return WaitUntil([&](const std::string& output) {
+      TinyTerm term(80, 25);
+      term.Play(output);
+      return term.Row(1).starts_with(text);
+    });
+  }
   void Type(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()),
               static_cast<ssize_t>(bytes.size()));
@@ -304,18 +322,27 @@ TEST(TerminalTest, KeysAreDecodedAndCtrlCIsAKeyWhileWaiting) {
     }
     EndProgram(0);
   });
-  // One key at a time: a Ctrl-C that comes while the program is busy
-  // between two waits is the break key.
-  for (const char* key : {"\x1b[A", "\x03", "\x1bOP", "\r", "\x7f", "\x1b"}) {
-    child.Settle(150);
-    child.Type(key);
+  // One key at a time, each after the answer to the one before: a Ctrl-C
+  // that comes while the program is busy between two waits is the break key.
+  const struct {
+    const char* key;
+    const char* screen;
+  } keys[] = {{"\x1b[A", "0 72 "},           {"\x03", "0 72 3 "},
+              {"\x1bOP", "0 72 3 0 59 "},    {"\r", "0 72 3 0 59 13 "},
+              {"\x7f", "0 72 3 0 59 13 8 "}, {"\x1b", "0 72 3 0 59 13 8 27 "}};
+  ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
+    return output.find("\x1b[?25l") != std::string::npos;
+  })) << "the first frame";
+  for (const auto& k : keys) {
+    child.Type(k.key);
+    ASSERT_TRUE(child.WaitForTopRow(k.screen)) << k.screen;
   }
-  child.Settle();
   child.Type("q");
   EXPECT_EQ(child.WaitExit(), 0);
   TinyTerm term(80, 25);
   term.Play(child.output());
   EXPECT_EQ(term.Row(1).substr(0, 25), "0 72 3 0 59 13 8 27      ");
+  EXPECT_EQ(term.scrolls, 0);
   EXPECT_TRUE(term.cursor_visible) << "visible again at the end";
 }
 
