@@ -1,0 +1,107 @@
+#include "door/callers_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/host/file_system.h"
+#include "testing/faulty_file_system.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+const std::string kEntry =
+    "   -------------------------------------------------\r\n"
+    "       Natalbox v2.5\r\n"
+    "        John Smith Received a Gift!\r\n"
+    "   -------------------------------------------------\r\n"
+    " \r\n";
+
+// How the program ended inside `step`, and its report; status -1 when the
+// step returned.
+struct Ending {
+  int status = -1;
+  std::string report;
+};
+template <typename Step>
+Ending RunToEnd(Step step) {
+  Ending ending;
+  CaptureEnd capture;
+  try {
+    step();
+  } catch (const ProgramEnded& ended) {
+    ending.status = ended.status;
+  }
+  ending.report = capture.Output();
+  return ending;
+}
+
+class CallersLogTest : public ::testing::Test {
+ protected:
+  CallersLogTest() {
+    config[kWorkPath] = Str255(dir.path()) + std::string_view("\\Work");
+  }
+  void Append(const char* flag) {
+    config[kLogFlag] = flag;
+    AppendCallersLog(config, "John Smith");
+  }
+  TempDir dir;
+  Config config;
+};
+
+TEST_F(CallersLogTest, OnlyAnExactYSwitchesLoggingOn) {
+  struct {
+    const char* flag;
+    bool logs;
+  } cases[] = {{"Y", true},    {"y", true},   {"N", false},  {"", false},
+               {"Yes", false}, {" Y", false}, {"Y ", false}, {"n", false}};
+  for (const auto& c : cases) {
+    dir.Write("Work/CALLERS.LOG", "before\r\n");
+    // An ignored flag must not even open the log.
+    FaultyFileSystem journal(Fs(), 0, 0);
+    SetFileSystem(&journal);
+    Append(c.flag);
+    SetFileSystem(nullptr);
+    EXPECT_EQ(dir.Read("Work/CALLERS.LOG"),
+              c.logs ? "before\r\n" + kEntry : "before\r\n")
+        << "flag '" << c.flag << "'";
+    EXPECT_EQ(journal.operations() > 0, c.logs) << "flag '" << c.flag << "'";
+  }
+}
+
+TEST_F(CallersLogTest, EntryGoesWhereTheEndOfTextMarkStood) {
+  const std::string old(200, 'x');
+  struct {
+    std::string bytes;
+    std::string kept;
+  } cases[] = {
+      {"", ""},
+      {"line\r\n", "line\r\n"},
+      {"line\r\n\x1A", "line\r\n"},
+      {"line\r\n\x1A junk after\x1A\r\n", "line\r\n"},
+      // A mark further back than the last 128 bytes is left alone.
+      {"early\x1A" + old, "early\x1A" + old},
+  };
+  for (const auto& c : cases) {
+    dir.Write("Work/callers.log", c.bytes);
+    Append("Y");
+    EXPECT_EQ(dir.Read("Work/callers.log"), c.kept + kEntry);
+  }
+}
+
+TEST_F(CallersLogTest, MissingLogIsNotCreated) {
+  dir.Write("Work/other.txt", "");
+  Ending ending = RunToEnd([&] { Append("Y"); });
+  EXPECT_EQ(ending.status, -1);
+  EXPECT_EQ(ending.report, "");
+  EXPECT_EQ(dir.List("Work"), "other.txt ");
+}
+
+TEST_F(CallersLogTest, LogThatCannotBeOpenedEndsTheRun) {
+  dir.Write("Work/CALLERS.LOG/inside", "a directory in the log's place");
+  Ending ending = RunToEnd([&] { Append("Y"); });
+  EXPECT_EQ(ending.status, 5);
+  EXPECT_EQ(ending.report, "Runtime error 005 at 0150:0001.\r\n");
+}
+
+}  // namespace

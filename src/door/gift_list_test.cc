@@ -1,0 +1,116 @@
+#include "door/gift_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/host/clock.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+Date today = {2026, 6, 15, 1};
+Date Today() { return today; }
+
+constexpr const char* kToday = "Monday June 15, 2026";
+constexpr const char* kYesterdayFile =
+    "Sunday June 14, 2026\r\nAnn\r\nBob\r\n0\r\n0\r\n0\r\n0\r\n";
+
+std::vector<std::string> Lines(const GiftList& list) {
+  std::vector<std::string> lines;
+  for (const Str255& line : list.lines) lines.emplace_back(line.view());
+  return lines;
+}
+
+std::string FileOf(std::vector<std::string> lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+class GiftListTest : public ::testing::Test {
+ protected:
+  GiftListTest() {
+    SetDateSource(Today);
+    SetEndHook(ThrowOnEnd);  // an unexpected end fails the test
+  }
+  ~GiftListTest() override {
+    SetEndHook(nullptr);
+    SetDateSource(nullptr);
+    today = {2026, 6, 15, 1};
+  }
+  TempDir dir;
+  GiftList list;
+};
+
+TEST_F(GiftListTest, MissingFileIsCreatedAndReadBack) {
+  LoadGiftList(list);
+  const std::vector<std::string> fresh = {kToday,     "Not Used", "Not Used",
+                                          "Not Used", "Not Used", "Not Used",
+                                          "Not Used"};
+  EXPECT_EQ(dir.Read("natalbox.dat"), FileOf(fresh));
+  EXPECT_EQ(Lines(list), fresh);
+}
+
+TEST_F(GiftListTest, TodaysFileIsTakenAsItStands) {
+  // A short file gives empty lines, a longer one its first seven.
+  struct {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {std::string(kToday) + "\r\nAnn\r\nBob",
+       {kToday, "Ann", "Bob", "", "", "", ""}},
+      {FileOf({kToday, "1", "2", "3", "4", "5", "6", "7"}),
+       {kToday, "1", "2", "3", "4", "5", "6"}},
+  };
+  for (const auto& c : cases) {
+    dir.Write("natalbox.dat", c.bytes);
+    LoadGiftList(list);
+    EXPECT_EQ(Lines(list), c.lines);
+    EXPECT_EQ(dir.Read("natalbox.dat"), c.bytes);
+  }
+}
+
+TEST_F(GiftListTest, ListOfAnotherDayIsResetInMemoryOnly) {
+  // Date lines that differ from today's only slightly are another day too.
+  const std::string others[] = {kYesterdayFile,
+                                "monday June 15, 2026\r\nAnn\r\n",
+                                "Monday June 15, 2026 \r\nAnn\r\n", ""};
+  for (const std::string& bytes : others) {
+    dir.Write("natalbox.dat", bytes);
+    LoadGiftList(list);
+    EXPECT_EQ(Lines(list), (std::vector<std::string>{kToday, "Not Used", "0",
+                                                     "0", "0", "0", "0"}));
+    EXPECT_EQ(dir.Read("natalbox.dat"), bytes);
+  }
+}
+
+TEST_F(GiftListTest, RecordingShiftsTheNamesAndDropsTheSeventh) {
+  LoadGiftList(list);
+  const char* callers[] = {"C1", "C2", "C3", "C4", "C5", "C6", "C7"};
+  for (const char* name : callers) RecordRecipient(list, name);
+  const std::vector<std::string> expected = {kToday, "C7", "C6", "C5",
+                                             "C4",   "C3", "C2"};
+  EXPECT_EQ(Lines(list), expected);
+  EXPECT_EQ(dir.Read("natalbox.dat"), FileOf(expected));
+}
+
+TEST_F(GiftListTest, RecordingOnANewDayKeepsOnlyThatCaller) {
+  dir.Write("natalbox.dat", kYesterdayFile);
+  LoadGiftList(list);
+  RecordRecipient(list, "John Smith");
+  EXPECT_EQ(dir.Read("natalbox.dat"),
+            FileOf({kToday, "John Smith", "Not Used", "0", "0", "0", "0"}));
+}
+
+TEST_F(GiftListTest, RecordingDatesTheFileAtTheMomentOfWriting) {
+  dir.Write("natalbox.dat", FileOf({kToday, "Ann", "0", "0", "0", "0", "0"}));
+  LoadGiftList(list);
+  today = {2026, 6, 16, 2};  // midnight passes during the run
+  RecordRecipient(list, "Bob");
+  EXPECT_EQ(dir.Read("natalbox.dat"), FileOf({"Tuesday June 16, 2026", "Bob",
+                                              "Ann", "0", "0", "0", "0"}));
+}
+
+}  // namespace

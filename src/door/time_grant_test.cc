@@ -1,0 +1,149 @@
+#include "door/time_grant.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testing/temp_dir.h"
+
+namespace {
+
+// How the program ended inside `step`, and its report; status -1 when the
+// step returned.
+struct Ending {
+  int status = -1;
+  std::string report;
+};
+template <typename Step>
+Ending RunToEnd(Step step) {
+  Ending ending;
+  CaptureEnd capture;
+  try {
+    step();
+  } catch (const ProgramEnded& ended) {
+    ending.status = ended.status;
+  }
+  ending.report = capture.Output();
+  return ending;
+}
+
+TEST(EligibleForTimeTest, LevelAgainstMinimum) {
+  struct {
+    const char* level;
+    const char* minimum;
+    bool eligible;
+  } cases[] = {
+      {"10", "10", true},    {"9", "10", false},   {"11", "10", true},
+      {"0", "", true},       {"-1", "", false},    {"0", "abc", true},
+      {"  12", "10", true},  {"12 ", "10", false},  // trailing blank: 0
+      {"-5", "-6", true},    {"-7", "-6", false},  {"$10", "16", true},
+      {"40000", "5", false},  // -25536 in 16 bits
+      {"", "0", true},
+  };
+  for (const auto& c : cases) {
+    DoorLines door;
+    door[15] = c.level;
+    Config config;
+    config[kMinSecurity] = c.minimum;
+    EXPECT_EQ(EligibleForTime(door, config), c.eligible)
+        << "level '" << c.level << "', minimum '" << c.minimum << "'";
+  }
+}
+
+std::string Numbered(int from, int to) {
+  std::string bytes;
+  for (int i = from; i <= to; ++i) bytes += "L" + std::to_string(i) + "\r\n";
+  return bytes;
+}
+
+class GrantTimeTest : public ::testing::Test {
+ protected:
+  // The drop directory under a name in other letter case than the code's.
+  void Grant(const char* minutes) {
+    Config config;
+    config[kExtraMinutes] = minutes;
+    GrantTime(Str255(dir.path()) + std::string_view("\\Node1"), config, sf);
+  }
+  std::string Result() { return dir.Read("Node1/SFDOORS.DAT"); }
+
+  TempDir dir;
+  SfDoorsLines sf;
+};
+
+TEST_F(GrantTimeTest, Line16HoldsTheMinutesInSeconds) {
+  struct {
+    const char* minutes;
+    const char* seconds;
+  } cases[] = {
+      {"30", "1800"},
+      {"546", "32760"},
+      {"-546", "-32760"},
+      {"0", "0"},
+      {"", "0"},
+      {"thirty", "0"},
+      {"30 ", "0"},
+      {"-5", "-300"},
+      {"$1E", "1800"},
+      // Beyond the 16-bit seconds: the nearest end, never a wrapped sign.
+      {"547", "32767"},
+      {"600", "32767"},
+      {"-547", "-32768"},
+      {"40000", "-32768"},  // -25536 minutes
+      {"32767", "32767"},
+  };
+  for (const auto& c : cases) {
+    dir.Write("Node1/SFDOORS.DAT", Numbered(1, 34));
+    Grant(c.minutes);
+    std::string expected =
+        Numbered(1, 15) + c.seconds + "\r\n" + Numbered(17, 34);
+    EXPECT_EQ(Result(), expected) << "minutes '" << c.minutes << "'";
+    EXPECT_EQ(sf[16].view(), c.seconds);
+  }
+}
+
+TEST_F(GrantTimeTest, KeepsWhatLiesBeyondTheLinesItKnows) {
+  const std::string long_line = std::string(255, 'a') + "TAIL";
+  // Lines 1 to 34 in the BBS's own forms: a long line, one with a lone LF
+  // inside it, a lone CR ending, and a long line 16 that is replaced whole.
+  std::string lines_1_to_15 = "L1\r\nJohn Smith\r\n" + long_line +
+                              "\r\nL4 \n inside\r\nL5\r" + Numbered(6, 15);
+  std::string old_line_16 = std::string(300, '9') + "\r\n";
+  std::string beyond = "L35\rL36\nL37\r\n" + long_line + "\r\nlast, no end";
+  dir.Write("Node1/SFDOORS.DAT", lines_1_to_15 + old_line_16 +
+                                     Numbered(17, 34) + beyond +
+                                     "\x1A after the end of text\r\n");
+  Grant("30");
+  EXPECT_EQ(Result(), "L1\r\nJohn Smith\r\n" + long_line +
+                          "\r\nL4 \n inside\r\nL5\r\n" + Numbered(6, 15) +
+                          "1800\r\n" + Numbered(17, 34) + beyond);
+  EXPECT_EQ(sf[kSfDoorsNameLine].view(), "John Smith");
+  EXPECT_EQ(sf[3].view(), std::string(255, 'a'));
+}
+
+TEST_F(GrantTimeTest, ShortFileIsWrittenBackWith34Lines) {
+  struct {
+    std::string bytes;
+    std::string lines_1_to_3;
+  } cases[] = {
+      {"L1\r\nJane\r\nL3", "L1\r\nJane\r\nL3\r\n"},
+      {"L1\r\nJane\x1AL3\r\n", "L1\r\nJane\r\n\r\n"},
+      {"", "\r\n\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    dir.Write("Node1/SFDOORS.DAT", c.bytes);
+    Grant("1");
+    std::string expected = c.lines_1_to_3;
+    for (int i = 4; i <= 34; ++i) expected += i == 16 ? "60\r\n" : "\r\n";
+    EXPECT_EQ(Result(), expected);
+  }
+}
+
+TEST_F(GrantTimeTest, UnreadableFileEndsTheRunAndChangesNothing) {
+  dir.Write("Node1/SFDOORS.DAT/inside", "a directory in the file's place");
+  Ending ending = RunToEnd([&] { Grant("30"); });
+  EXPECT_EQ(ending.status, 5);
+  EXPECT_EQ(ending.report, "Runtime error 005 at 0140:0001.\r\n");
+  EXPECT_EQ(dir.List("Node1"), "SFDOORS.DAT ");
+}
+
+}  // namespace
