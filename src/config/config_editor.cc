@@ -1,0 +1,237 @@
+#include "config/config_editor.h"
+
+#include <span>
+
+#include "config/config_file.h"
+#include "config/edit_field.h"
+#include "support/console.h"
+#include "support/helpers.h"
+#include "support/program.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr int kValueColumn = 33;
+
+// CP437 box characters and the background shade.
+constexpr char kTopLeft = '\xDA', kTopRight = '\xBF';
+constexpr char kBottomLeft = '\xC0', kBottomRight = '\xD9';
+constexpr char kHorizontal = '\xC4', kVertical = '\xB3';
+constexpr uint8_t kShade = 176;
+
+constexpr const char* kTitle = "  Natalbox v2.50 (Spitfire)";
+
+// Help boxes, one text per row from row 15 down; "" is a row without text.
+constexpr const char* kHelpA[] = {
+    "Please enter the path to your Spitfire work Directory!",
+    "",
+    "Example.. C:\\SF\\WORK",
+    "",
+};
+constexpr const char* kHelpB[] = {
+    "Please enter the path to your Spitfire display Directory",
+    "",
+    "Example.. C:\\SF\\DISPLAY",
+    "",
+};
+constexpr const char* kHelpC[] = {
+    "How many extra minutes would you like your users to get",
+    "on their birthday.  This is a one time only amount.  If",
+    "the user logs on more than one time on their birthday",
+    "they will only get one 'Gift '.",
+    "Example.. 30",
+};
+constexpr const char* kHelpD[] = {
+    "Natalbox Can add to your CALLERS.LOG file showing any user who will",
+    "get a Natalbox!",
+    "Place a Y in this field if you do want logging.",
+    "Place a N in this field if you DO NOT wan logging.",
+};
+constexpr const char* kHelpE[] = {
+    "Natalbox can be setup to NOT give extra time to users with a security",
+    "level LOWER than what you enter in this field.  If you would like all of",
+    "your users to get a gift just put 1 in this field.",
+    "",
+};
+
+// The menu labels, A to E.
+constexpr const char* kLabels[] = {
+    "Spitfire Work Path",     "SF Display Directory",   "Extray Time [Minutes]",
+    "Logging in CALLERS.LOG", "Minimum Security level",
+};
+
+enum class Rule { kNone, kPath, kYesNo };
+
+// The fields, A to E.
+struct Item {
+  int setting;
+  int row;
+  int width;
+  std::span<const char* const> help;
+  int help_indent;
+  Rule rule;
+  int blanked;  // cells cleared before the field is drawn over them
+  bool hide_cursor;
+};
+constexpr Item kItems[] = {
+    {kWorkPath, 6, 35, kHelpA, 1, Rule::kPath, 0, true},
+    {kDisplayPath, 7, 35, kHelpB, 1, Rule::kPath, 0, true},
+    {kExtraMinutes, 8, 5, kHelpC, 3, Rule::kNone, 0, true},
+    {kLogFlag, 9, 1, kHelpD, 1, Rule::kYesNo, 5, false},
+    {kMinSecurity, 10, 5, kHelpE, 1, Rule::kNone, 0, true},
+};
+constexpr int kItemCount = sizeof kItems / sizeof kItems[0];
+constexpr int kLabelWidth = 23;
+
+void WriteRepeated(char c, int count) {
+  for (int i = 0; i < count; ++i) ConsoleWrite(c);
+}
+
+// Rows of a box of `width` cells at (column, row): border, texts, border.
+void DrawBox(int column, int row, int width, const Str255* texts, int count) {
+  MoveCursor(column, row);
+  ConsoleWrite(kTopLeft);
+  WriteRepeated(kHorizontal, width - 2);
+  ConsoleWrite(kTopRight);
+  for (int i = 0; i < count; ++i) {
+    MoveCursor(column, row + 1 + i);
+    ConsoleWrite(kVertical);
+    ConsoleWrite(texts[i]);
+    WriteRepeated(' ', width - 2 - texts[i].size());
+    ConsoleWrite(kVertical);
+  }
+  MoveCursor(column, row + 1 + count);
+  ConsoleWrite(kBottomLeft);
+  WriteRepeated(kHorizontal, width - 2);
+  ConsoleWrite(kBottomRight);
+}
+
+void DrawTitleBox() {
+  SetForeground(15);
+  SetBackground(1);
+  const Str255 text = kTitle;
+  DrawBox(3, 1, 76, &text, 1);
+}
+
+void DrawMenu(const Config& config) {
+  Str255 rows[kItemCount + 1];  // the last stays an empty text row
+  for (int i = 0; i < kItemCount; ++i) {
+    Str255& text = rows[i];
+    text = " [";
+    text.Append(static_cast<char>('A' + i));
+    text.Append("] ");
+    text.Append(kLabels[i]);
+    while (text.size() < 5 + kLabelWidth) text.Append(' ');
+    text.Append('-');
+  }
+  SetForeground(7);
+  SetBackground(0);
+  DrawBox(2, 5, 78, rows, kItemCount + 1);
+  // As they stand: a long hand-edited value runs past the border.
+  SetForeground(15);
+  for (const Item& item : kItems) {
+    MoveCursor(kValueColumn, item.row);
+    ConsoleWrite(config[item.setting]);
+  }
+}
+
+void DrawHelpBox(const Item& item) {
+  Str255 rows[5];
+  const int count = static_cast<int>(item.help.size());
+  for (int i = 0; i < count; ++i) {
+    for (int n = 0; n < item.help_indent; ++n) rows[i].Append(' ');
+    rows[i].Append(item.help[i]);
+  }
+  SetForeground(15);
+  SetBackground(0);
+  DrawBox(2, 14, 78, rows, count);
+}
+
+void DrawEditorScreen(const Config& config) {
+  ClearScreen();
+  DrawBackground();
+  DrawTitleBox();
+  DrawMenu(config);
+}
+
+// Esc, "?" and "A" to "J"; an extended key's 0 is dropped here and its
+// code tested as if typed, so F7 (65) opens field A.
+uint8_t ReadMenuKey() {
+  for (;;) {
+    uint8_t key = GetKey();
+    if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+    if (key == kEsc || key == '?' || (key >= 'A' && key <= 'J')) return key;
+  }
+}
+
+// Applied to whatever the field returns, the old value after Esc included.
+void ApplyRule(Rule rule, Str255& value) {
+  switch (rule) {
+    case Rule::kNone:
+      return;
+    case Rule::kPath:
+      if (value.size() > 3 && value[value.size() - 1] == '\\') {
+        value.Truncate(value.size() - 1);
+      }
+      return;
+    case Rule::kYesNo:
+      if (value.empty()) value = "Y";
+      value = UpperCase(value);
+      if (value != "Y" && value != "N") value = "Y";
+      return;
+  }
+}
+
+void EditItem(const Item& item, Config& config) {
+  DrawHelpBox(item);
+  SetCursorVisible(true);
+  MoveCursor(kValueColumn, item.row);
+  if (item.blanked > 0) {
+    WriteRepeated(' ', item.blanked);
+    MoveCursor(kValueColumn, item.row);
+  }
+  // On Esc the field gives back the old value, stored like any other.
+  bool escaped;
+  Str255& value = config[item.setting];
+  value = EditField(value, item.width, &escaped);
+  ApplyRule(item.rule, value);
+  if (item.hide_cursor) SetCursorVisible(false);
+}
+
+}  // namespace
+
+void DrawBackground() {
+  ClearScreen();
+  SetForeground(1);
+  SetBackground(0);
+  // Cell by cell, so the last cell of row 25 does not scroll the screen.
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      PutCell(column, row, kShade);
+    }
+  }
+}
+
+void ConfigEditor(Config& config) {
+  DrawBackground();
+  if (!FileExists("NATALBOX.CFG")) CreateDefaultConfig(config);
+  LoadConfig(config);
+  SetForeground(15);
+  SetBackground(0);
+  bool done = false;
+  while (!done) {
+    DrawEditorScreen(config);
+    const uint8_t key = ReadMenuKey();
+    if (key == kEsc) {
+      done = true;
+    } else if (key >= 'A' && key < 'A' + kItemCount) {
+      EditItem(kItems[key - 'A'], config);
+    }
+  }
+  SaveConfig(config);
+  // The menu and the field both leave the colours at white on black.
+  ClearScreen();
+  ConsoleWrite("Thank you for using Natalbox!");
+  ConsoleEndLine();
+  EndProgram(0);
+}

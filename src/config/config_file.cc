@@ -1,0 +1,30 @@
+#include "config/config_file.h"
+
+#include "support/text_file.h"
+
+namespace {
+
+// Line by line, what a new configuration file holds.
+constexpr const char* kDefaults[Config::kCount] = {
+    "C:\\SF\\WORK", "C:\\SF\\DISPLAY", "30", "Y", "5",
+};
+
+// The name is spelt as each step has always spelt it; the file system
+// matches names without regard to case, so all name the same file.
+constexpr const char* kReadName = "natalbox.cfg";
+constexpr const char* kWriteName = "natalbox.CFG";
+
+}  // namespace
+
+void LoadConfig(Config& config) {
+  ReadLines(kReadName, config, site::kConfigRead);
+}
+
+void CreateDefaultConfig(Config& config) {
+  for (int n = 1; n <= Config::kCount; ++n) config[n] = kDefaults[n - 1];
+  WriteLines(kWriteName, config, site::kConfigCreate);
+}
+
+void SaveConfig(const Config& config) {
+  WriteLines(kWriteName, config, site::kConfigSave);
+}

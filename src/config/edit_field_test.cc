@@ -1,0 +1,442 @@
+#include "config/edit_field.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/scripted_console.h"
+
+namespace {
+
+using namespace keys;  // NOLINT: the scripts read as key names
+
+constexpr int kStart = 33;
+constexpr int kRow = 6;
+constexpr uint8_t kAround = 0x07;   // light grey on black, the screen's
+constexpr uint8_t kInField = 0x1F;  // white on blue
+constexpr uint8_t kAfter = 0x0F;    // white on black
+
+std::string Keys(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out += p;
+  return out;
+}
+
+struct Result {
+  std::string value;
+  bool escaped = false;
+  // The cursor's offset in the field at each wait for a key, then at the end.
+  std::vector<int> cursor;
+  bool used_up = false;
+  std::string shown;  // the field's cells at the end, one past it too
+  std::vector<uint8_t> attrs;
+  uint8_t current_attr = 0;
+};
+
+Result EditOnce(const std::string& init, int width, const std::string& script) {
+  ScriptedConsole console(script);
+  ClearScreen();  // light grey on black
+  MoveCursor(kStart, kRow);
+  Result r;
+  bool escaped = false;
+  r.value = std::string(EditField(Str255(init), width, &escaped).view());
+  r.escaped = escaped;
+  for (const Screen& s : console.waits()) {
+    r.cursor.push_back(s.column - kStart);
+    EXPECT_EQ(s.row, kRow);
+  }
+  r.cursor.push_back(CursorColumn() - kStart);
+  EXPECT_EQ(CursorRow(), kRow);
+  r.used_up = console.used_up();
+  const Screen& s = TheScreen();
+  r.shown = ScreenText(s, kStart, kRow, width + 1);
+  for (int c = kStart - 1; c <= kStart + width; ++c) {
+    r.attrs.push_back(ScreenAttr(s, c, kRow));
+  }
+  r.current_attr = s.current_attr;
+  return r;
+}
+
+struct Case {
+  const char* what;
+  std::string init;
+  int width;
+  std::string keys;
+  std::string value;
+  bool escaped;
+  std::string shown;        // the field's cells at the end
+  std::vector<int> cursor;  // at each wait for a key, then at the end
+};
+
+// Every case ends with a key that returns; the field stays drawn in white on
+// blue between cells of the surrounding colour, and leaves white on black.
+void Check(const Case& c) {
+  SCOPED_TRACE(c.what);
+  const Result r = EditOnce(c.init, c.width, c.keys);
+  EXPECT_EQ(r.value, c.value);
+  EXPECT_EQ(r.escaped, c.escaped);
+  EXPECT_EQ(r.cursor, c.cursor);
+  EXPECT_TRUE(r.used_up);
+  EXPECT_EQ(r.shown, c.shown + " ");
+  std::vector<uint8_t> attrs(c.width + 2, kInField);
+  attrs.front() = attrs.back() = kAround;
+  EXPECT_EQ(r.attrs, attrs);
+  EXPECT_EQ(r.current_attr, kAfter);
+}
+
+TEST(EditFieldTest, FirstKeyReplacesKeepsOrEmpties) {
+  const Case kCases[] = {
+      {"Enter keeps the old value, spaces and all",
+       "ab  ",
+       10,
+       Keys({kEnter}),
+       "ab  ",
+       false,
+       "ab        ",
+       {0, 0}},
+      {"Esc first", "abc", 10, Keys({kEsc}), "abc", true, "abc       ", {0, 0}},
+      {"a typed character replaces the value",
+       "abc",
+       10,
+       Keys({"X", kEnter}),
+       "X",
+       false,
+       "X         ",
+       {0, 1, 1}},
+      {"Backspace empties; empty never replaces",
+       "abc",
+       10,
+       Keys({kBackspace, kEnter}),
+       "abc",
+       false,
+       "          ",
+       {0, 0, 0}},
+      {"Del empties",
+       "abc",
+       10,
+       Keys({kDel, kEnter}),
+       "abc",
+       false,
+       "          ",
+       {0, 0, 0}},
+      {"Left empties",
+       "abc",
+       10,
+       Keys({kLeft, kEnter}),
+       "abc",
+       false,
+       "          ",
+       {0, 0, 0}},
+      {"Home empties",
+       "abc",
+       10,
+       Keys({kHome, kEnter}),
+       "abc",
+       false,
+       "          ",
+       {0, 0, 0}},
+      {"a function key empties",
+       "abc",
+       10,
+       Keys({kF1, kEnter}),
+       "abc",
+       false,
+       "          ",
+       {0, 0, 0}},
+      {"Tab empties",
+       "abc",
+       10,
+       Keys({"\t", kEnter}),
+       "abc",
+       false,
+       "          ",
+       {0, 0, 0}},
+      {"~ cannot be typed: it empties",
+       "abc",
+       10,
+       Keys({"~", kEnter}),
+       "abc",
+       false,
+       "          ",
+       {0, 0, 0}},
+      {"after emptying, typing starts afresh",
+       "abc",
+       10,
+       Keys({kDel, "Z", kEnter}),
+       "Z",
+       false,
+       "Z         ",
+       {0, 0, 1, 1}},
+      {"Right keeps the value, cursor after its first character",
+       "abc",
+       10,
+       Keys({kRight, kEnter}),
+       "abc",
+       false,
+       "abc       ",
+       {0, 1, 1}},
+      {"Right, then typing overwrites the second character",
+       "abc",
+       10,
+       Keys({kRight, "X", kEnter}),
+       "aXc",
+       false,
+       "aXc       ",
+       {0, 1, 2, 2}},
+      {"Ins keeps the value, cursor on the first cell, inserting",
+       "abc",
+       10,
+       Keys({kIns, "X", kEnter}),
+       "Xabc",
+       false,
+       "Xabc      ",
+       {0, 0, 1, 1}},
+      {"Esc after edits gives back the old value",
+       "abc",
+       10,
+       Keys({"X", "Y", kEsc}),
+       "abc",
+       true,
+       "XY        ",
+       {0, 1, 2, 2}},
+  };
+  for (const Case& c : kCases) Check(c);
+}
+
+TEST(EditFieldTest, EditingKeys) {
+  const Case kCases[] = {
+      {"spaces only give an empty result",
+       "abc",
+       10,
+       Keys({" ", " ", " ", kEnter}),
+       "",
+       false,
+       "          ",
+       {0, 1, 2, 3, 3}},
+      {"trailing spaces go, leading ones stay",
+       "abc",
+       10,
+       Keys({" ", "a", "b", " ", kEnter}),
+       " ab",
+       false,
+       " ab       ",
+       {0, 1, 2, 3, 4, 4}},
+      {"overwrite on the last cell of a full field replaces it",
+       "abc",
+       3,
+       Keys({kRight, kRight, "X", "Y", kEnter}),
+       "abY",
+       false,
+       "abY",
+       {0, 1, 2, 2, 2, 2}},
+      {"insert into a full field pushes the last character out",
+       "abc",
+       3,
+       Keys({kIns, "X", kEnter}),
+       "Xab",
+       false,
+       "Xab",
+       {0, 0, 1, 1}},
+      {"Ins twice is overwrite again",
+       "abc",
+       10,
+       Keys({kIns, kIns, "X", kEnter}),
+       "Xbc",
+       false,
+       "Xbc       ",
+       {0, 0, 0, 1, 1}},
+      {"Right at the end appends a space, not on the last cell",
+       "ab",
+       4,
+       Keys({kRight, kRight, kRight, kRight, "X", kEnter}),
+       "ab X",
+       false,
+       "ab X",
+       {0, 1, 2, 3, 3, 3, 3}},
+      {"a space appended by Right is trimmed",
+       "ab",
+       4,
+       Keys({kRight, kRight, kRight, kEnter}),
+       "ab",
+       false,
+       "ab  ",
+       {0, 1, 2, 3, 3}},
+      {"Backspace deletes left of the cursor",
+       "abc",
+       10,
+       Keys({kRight, kRight, kBackspace, kEnter}),
+       "ac",
+       false,
+       "ac        ",
+       {0, 1, 2, 1, 1}},
+      {"Backspace on the first cell does nothing",
+       "abc",
+       10,
+       Keys({kRight, kLeft, kBackspace, kEnter}),
+       "abc",
+       false,
+       "abc       ",
+       {0, 1, 0, 0, 0}},
+      {"Del deletes under the cursor, which stays",
+       "abc",
+       10,
+       Keys({kRight, kDel, kEnter}),
+       "ac",
+       false,
+       "ac        ",
+       {0, 1, 1, 1}},
+      {"Del past the end does nothing",
+       "abc",
+       10,
+       Keys({kRight, kRight, kRight, kDel, kEnter}),
+       "abc",
+       false,
+       "abc       ",
+       {0, 1, 2, 3, 3, 3}},
+      {"Left stops on the first cell",
+       "abc",
+       10,
+       Keys({kRight, kLeft, kLeft, "X", kEnter}),
+       "Xbc",
+       false,
+       "Xbc       ",
+       {0, 1, 0, 0, 1, 1}},
+      {"~, control codes and codes from 128 are not typed",
+       "abc",
+       10,
+       Keys({kRight, "~", "\x01", "\xc3\xa9", kEnter}),
+       "abc",
+       false,
+       "abc       ",
+       {0, 1, 1, 1, 1, 1}},
+      {"other extended keys only redraw",
+       "abc",
+       10,
+       Keys({kRight, kF1, kHome, "\x1b[A", kEnter}),
+       "abc",
+       false,
+       "abc       ",
+       {0, 1, 1, 1, 1, 1}},
+      {"punctuation up to } is typed",
+       "",
+       10,
+       Keys({"}", "!", "{", kEnter}),
+       "}!{",
+       false,
+       "}!{       ",
+       {0, 1, 2, 3, 3}},
+  };
+  for (const Case& c : kCases) Check(c);
+}
+
+TEST(EditFieldTest, StatesAtTheFieldsEdges) {
+  const std::string long40 = "0123456789012345678901234567890123456789";
+  const Case kCases[] = {
+      {"a long value shows cut and returns whole on Enter",
+       long40,
+       35,
+       Keys({kEnter}),
+       long40,
+       false,
+       long40.substr(0, 35),
+       {0, 0}},
+      // Each key of the loop, Enter too, drops one character.
+      {"after Right a long value loses one character a key",
+       long40,
+       35,
+       Keys({kRight, kLeft, kRight, kEnter}),
+       long40.substr(0, 37),
+       false,
+       long40.substr(0, 35),
+       {0, 1, 0, 1, 1}},
+      {"width 1: the second character straight after the first is dropped",
+       "Y",
+       1,
+       Keys({"N", "Y", kEnter}),
+       "N",
+       false,
+       "N",
+       {0, 1, 0, 0}},
+      {"width 1: the third character replaces",
+       "Y",
+       1,
+       Keys({"N", "Y", "X", kEnter}),
+       "X",
+       false,
+       "X",
+       {0, 1, 0, 0, 0}},
+      // The cursor stands one past the empty text; typing appends one cell
+      // left of it until Backspace brings it back, first only moving it.
+      {"Right first on an empty field",
+       "",
+       10,
+       Keys({kRight, "a", "b", kBackspace, kBackspace, kEnter}),
+       "a",
+       false,
+       "a         ",
+       {0, 1, 2, 3, 2, 1, 1}},
+      {"Backspace on the empty text leaves the cursor past it",
+       "",
+       10,
+       Keys({kRight, kBackspace, "a", kEnter}),
+       "a",
+       false,
+       "a         ",
+       {0, 1, 1, 2, 2}},
+      {"Right first on an empty field, then Left",
+       "",
+       10,
+       Keys({kRight, kLeft, "x", kEnter}),
+       "x",
+       false,
+       "x         ",
+       {0, 1, 0, 1, 1}},
+      {"Right never leaves the cursor past the last cell",
+       "",
+       3,
+       Keys({kRight, kRight, kRight, kRight, "a", kEnter}),
+       "a",
+       false,
+       "a  ",
+       {0, 1, 2, 2, 2, 2, 2}},
+  };
+  for (const Case& c : kCases) Check(c);
+}
+
+TEST(EditFieldTest, SettingsHoldForOneCallAndComeBackToDefaults) {
+  const std::bitset<256> defaults = DefaultFieldChars();
+  EXPECT_EQ(defaults.count(), 94u);
+  EXPECT_TRUE(defaults[32] && defaults[125]);
+  EXPECT_FALSE(defaults[31] || defaults[126] || defaults[127] || defaults[128]);
+
+  // Digits only: a letter first empties the field, a digit is typed.
+  Field().chars.reset();
+  for (char c = '0'; c <= '9'; ++c) Field().chars.set(c);
+  Result r = EditOnce("abc", 5, Keys({"a", "5", "b", kEnter}));
+  EXPECT_EQ(r.value, "5");
+  EXPECT_EQ(Field().chars, defaults);
+
+  // The early return resets them too; without a space Right does nothing.
+  Field().chars.reset(' ');
+  EditOnce("abc", 5, Keys({kEsc}));
+  EXPECT_EQ(Field().chars, defaults);
+  Field().chars.reset(' ');
+  r = EditOnce("ab", 5, Keys({kRight, kRight, kRight, "c", kEnter}));
+  EXPECT_EQ(r.value, "ac");
+  EXPECT_EQ(Field().chars, defaults);
+
+  Field().upper_case = true;
+  r = EditOnce("abc", 5, Keys({"x", "y", kEnter}));
+  Field().upper_case = false;
+  EXPECT_EQ(r.value, "XY");
+
+  // Without colours the field is drawn in the colours it finds.
+  Field().colours = false;
+  r = EditOnce("abc", 5, Keys({kEnter}));
+  Field().colours = true;
+  EXPECT_EQ(r.attrs, std::vector<uint8_t>(7, kAround));
+  EXPECT_EQ(r.current_attr, kAround);
+}
+
+}  // namespace
