@@ -168,13 +168,6 @@ class PtyChild {
     if (master_ >= 0) close(master_);
   }
 
-  // Reads output until none has come for `quiet_ms`.
-  void Settle(int quiet_ms = 300) {
-    const auto give_up =
-        std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < give_up && Pump(quiet_ms)) {
-    }
-  }
   // Reads output until `done`(output so far) holds; false after 10 s.
   template <typename Done>
   bool WaitUntil(Done done) {
@@ -257,10 +250,15 @@ TEST(TerminalTest, FramesDrawTheScreenAndLaterOnlyTheChanges) {
     GetKey();
     EndProgram(0);
   });
-  child.Settle();
+  // A whole frame ends by setting the cursor's visibility.
+  ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
+    return output.find("\x1b[?25h") != std::string::npos;
+  }));
   const size_t first = child.output().size();
   child.Type("a");
-  child.Settle();
+  ASSERT_TRUE(child.WaitUntil([first](const std::string& output) {
+    return output.find('q', first) != std::string::npos;
+  }));
   const std::string second = child.output().substr(first);
   child.Type("b");
   EXPECT_EQ(child.WaitExit(), 0);
@@ -354,7 +352,9 @@ TEST(TerminalTest, InterruptOutsideAWaitIsTheBreakKey) {
     ConsoleWrite("late");
     EndProgram(0);
   });
-  child.Settle(200);
+  ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
+    return output.find("ready") != std::string::npos;
+  }));
   child.Type("\x03");
   EXPECT_EQ(child.WaitExit(), 255);
   TinyTerm term(80, 25);
