@@ -1,5 +1,7 @@
 #include "support/text_file.h"
 
+#include <string.h>
+
 #include "support/host/file_system.h"
 #include "support/program.h"
 #include "support/std_output.h"
@@ -16,6 +18,25 @@ int open_writer = -1;
 
 char write_buffer[8192];
 int write_count = 0;
+
+// CALLERS.LOG is appended in place, so what a failed append changed is put
+// back: the entry's bytes removed and a cut-off end mark restored.
+struct PendingAppend {
+  bool active;
+  bool touched;
+  long long start;  // where the entry goes: the cut or the old end
+  long long size;
+  char tail[kAppendLookBack];  // the old bytes from `start` on
+  int tail_len;
+};
+PendingAppend append;
+
+void UndoAppend() {
+  if (!append.active || !append.touched) return;
+  Fs().Truncate(open_writer, append.start);
+  if (append.start < append.size)
+    Fs().Write(open_writer, append.tail, append.tail_len);
+}
 
 void Check(int code, uint16_t where, uint16_t operation) {
   if (code != dos::kOk) AbortWithError(code, where, operation);
@@ -45,8 +66,17 @@ int Peek(LineReader& reader) {
   return static_cast<unsigned char>(reader.buf[reader.pos]);
 }
 
+// The cut waits for the entry, so that both land together or neither does.
+void CutForAppend(TextWriter& file) {
+  if (!append.active || append.touched) return;
+  append.touched = true;
+  if (append.start < append.size)
+    Check(Fs().Truncate(file.handle, append.start), file.site, op::kTruncate);
+}
+
 void FlushWriter(TextWriter& file) {
   if (write_count == 0) return;
+  CutForAppend(file);
   int count = write_count;
   write_count = 0;
   Check(Fs().Write(file.handle, write_buffer, count), file.site, op::kWrite);
@@ -55,6 +85,8 @@ void FlushWriter(TextWriter& file) {
 }  // namespace
 
 void AbortWithError(int code, uint16_t where, uint16_t operation) {
+  UndoAppend();
+  append.active = false;
   for (int* handle : {&open_writer, &open_reader}) {
     if (*handle >= 0) Fs().Discard(*handle);
     *handle = -1;
@@ -146,19 +178,24 @@ TextWriter AppendText(const Str255& path, uint16_t where) {
   open_writer = file.handle;
   long long size = 0;
   Check(fs.Size(file.handle, &size), where, op::kSeek);
-  int tail_len = size < kAppendLookBack ? static_cast<int>(size)
-                                        : kAppendLookBack;
+  int tail_len =
+      size < kAppendLookBack ? static_cast<int>(size) : kAppendLookBack;
   char tail[kAppendLookBack];
   int got = 0;
   Check(fs.ReadAt(file.handle, size - tail_len, tail, tail_len, &got), where,
         op::kRead);
+  append = PendingAppend{};
+  append.size = size;
+  append.start = size;
   for (int i = 0; i < got; ++i) {
     if (tail[i] == kEndOfText) {
-      Check(fs.Truncate(file.handle, size - tail_len + i), where,
-            op::kTruncate);
+      append.start = size - tail_len + i;
+      append.tail_len = got - i;
+      memcpy(append.tail, tail + i, append.tail_len);
       break;
     }
   }
+  append.active = true;
   return file;
 }
 
@@ -177,6 +214,8 @@ void EndLine(TextWriter& file) { WriteText(file, "\r\n"); }
 
 void CloseText(TextWriter& file) {
   FlushWriter(file);
+  CutForAppend(file);
+  append.active = false;
   int handle = file.handle;
   file.handle = -1;
   open_writer = -1;

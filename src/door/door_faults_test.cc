@@ -1,0 +1,210 @@
+// Every file operation of a served run fails in turn, with each kind of
+// failure; afterwards every file is either as it was or as a complete run
+// leaves it, the list is updated only when all else is, and no temporary
+// file is left behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "door/run_driver.h"
+#include "support/host/clock.h"
+#include "support/host/console_host.h"
+#include "support/std_output.h"
+#include "testing/faulty_file_system.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Date Birthday() { return Date{2026, 6, 15, 1}; }
+
+class Silent : public ConsoleHost {
+ public:
+  void Show(const Screen&) override {}
+  int ReadByte(int) override { return kEndOfInput; }
+  void DiscardTypeAhead() override {}
+  void Bell() override {}
+  void Sleep(int) override {}
+  void Restore() override {}
+};
+
+const char* const kFiles[] = {"node/SFDOORS.DAT", "display/sfbday.BBS",
+                              "display/sfbday.clr", "work/CALLERS.LOG",
+                              "door/natalbox.dat"};
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+void LayTree(const TempDir& dir, const std::string& security) {
+  std::vector<std::string> door(52, "0");
+  door[9] = "Jane Doe";
+  door[14] = security;
+  door[31] = "06-15-80";
+  dir.Write("node/DOOR.SYS", Lines(door));
+  std::vector<std::string> sf(40, "x");
+  sf[1] = "Jane Doe";
+  dir.Write("node/SFDOORS.DAT", Lines(sf));
+  dir.Write("work/CALLERS.LOG", "earlier entries\r\n\x1A");
+  dir.Write("display/sfbday.BBS", "an older plain bulletin");
+  dir.Write("display/sfbday.clr", "an older colour bulletin");
+  dir.Write(
+      "door/natalbox.cfg",
+      Lines({dir.path() + "/work", dir.path() + "/display", "30", "Y", "10"}));
+  dir.Write("door/natalbox.dat", Lines({"Sunday June 14, 2026", "Someone",
+                                        "Not Used", "0", "0", "0", "0"}));
+}
+
+std::map<std::string, std::string> Snapshot(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const char* f : kFiles) files[f] = dir.Read(f);
+  return files;
+}
+
+struct Outcome {
+  int status = -1;
+  int operations = 0;
+  std::string failed_operation;
+  std::string output;
+};
+
+// Runs the door in a child process whose file system fails operation
+// `fail_at` (0: none) with `code`.
+Outcome RunDoor(const TempDir& dir, int fail_at, int code) {
+  std::string journal = dir.path() + "/journal.txt";
+  std::string output = dir.path() + "/output.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    static FaultyFileSystem* faulty;
+    static std::string journal_path;
+    journal_path = journal;
+    static Silent silent;
+    fs::current_path(dir.path() + "/door");
+    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    close(out);
+    SetConsoleHost(&silent);
+    SetDateSource(Birthday);
+    faulty = new FaultyFileSystem(Fs(), fail_at, code);
+    SetFileSystem(faulty);
+    SetEndHook([](int status) {
+      StdOutFlush();
+      FILE* f = fopen(journal_path.c_str(), "w");
+      fprintf(f, "%d\n", faulty->operations());
+      const auto& ops = faulty->journal();
+      if (faulty->failed()) fprintf(f, "%s\n", ops.back().c_str());
+      fclose(f);
+      _exit(status);
+    });
+    std::string drop = dir.path() + "/node";
+    const char* argv[] = {"natalbox", drop.c_str()};
+    NatalboxMain(2, argv);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  Outcome outcome;
+  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  std::string lines = dir.Read("journal.txt");
+  outcome.operations = std::atoi(lines.c_str());
+  size_t nl = lines.find('\n');
+  if (nl != std::string::npos && nl + 1 < lines.size()) {
+    std::string op = lines.substr(nl + 1, lines.size() - nl - 2);
+    size_t name = op.find_last_of("/\\");
+    size_t space = op.find(' ');
+    if (name != std::string::npos && space != std::string::npos)
+      op = op.substr(0, space + 1) + op.substr(name + 1);
+    outcome.failed_operation = op;
+  }
+  outcome.output = dir.Read("output.txt");
+  fs::remove(journal);
+  fs::remove(output);
+  return outcome;
+}
+
+bool LeftoverTemporary(const TempDir& dir) {
+  for (auto& e : fs::recursive_directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind(".natalbox-", 0) == 0) return true;
+  return false;
+}
+
+struct Scenario {
+  const char* what;
+  const char* security;
+};
+
+TEST(DoorFaultsTest, EveryOperationFailsInTurn) {
+  const Scenario scenarios[] = {{"granted time", "20"}, {"greeting only", "5"}};
+  const int codes[] = {3, 5, 101, 162};
+  int failure_points = 0;
+  for (const Scenario& s : scenarios) {
+    std::map<std::string, std::string> before;
+    std::map<std::string, std::string> after;
+    int operations = 0;
+    {
+      TempDir dir;
+      LayTree(dir, s.security);
+      before = Snapshot(dir);
+      Outcome clean = RunDoor(dir, 0, 0);
+      ASSERT_EQ(clean.status, 0) << s.what;
+      after = Snapshot(dir);
+      operations = clean.operations;
+    }
+    ASSERT_GT(operations, 0);
+    printf("%s: %d file operations\n", s.what, operations);
+    printf("  %-3s %-28s %-4s %-6s %s\n", "n", "operation", "code", "status",
+           "files that changed");
+    for (int n = 1; n <= operations; ++n) {
+      for (int code : codes) {
+        TempDir dir;
+        LayTree(dir, s.security);
+        Outcome o = RunDoor(dir, n, code);
+        ++failure_points;
+        std::map<std::string, std::string> now = Snapshot(dir);
+        std::string changed;
+        bool all_new = true;
+        for (const char* f : kFiles) {
+          bool is_old = now[f] == before[f];
+          bool is_new = now[f] == after[f];
+          EXPECT_TRUE(is_old || is_new)
+              << s.what << ", operation " << n << " failing with " << code
+              << ": " << f << " is torn";
+          if (!is_old) changed += std::string(fs::path(f).filename()) + " ";
+          if (!is_new && before[f] != after[f] &&
+              std::string(f) != "door/natalbox.dat")
+            all_new = false;
+        }
+        if (now["door/natalbox.dat"] == after["door/natalbox.dat"]) {
+          EXPECT_TRUE(all_new) << "the list was updated before the rest, "
+                               << s.what << ", operation " << n;
+        }
+        EXPECT_EQ(o.status, code) << s.what << ", operation " << n;
+        char report[64];
+        snprintf(report, sizeof report, "Runtime error %03d at ", code);
+        std::regex tail(std::string(report) +
+                        "[0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$");
+        EXPECT_TRUE(std::regex_search(o.output, tail))
+            << s.what << ", operation " << n << ": " << o.output;
+        EXPECT_FALSE(LeftoverTemporary(dir)) << s.what << ", operation " << n;
+        if (code == codes[0]) {
+          printf("  %-3d %-28.28s %-4d %-6d %s\n", n,
+                 o.failed_operation.c_str(), code, o.status,
+                 changed.empty() ? "none" : changed.c_str());
+        }
+      }
+    }
+  }
+  printf("%d failure points\n", failure_points);
+}
+
+}  // namespace
