@@ -745,6 +745,12 @@ ScreenImage Terminal::Screen() {
   return vt_->Image();
 }
 
+ScreenImage Terminal::ScreenAfter(size_t bytes) const {
+  VtScreen vt;
+  vt.Feed(std::string_view(output_).substr(0, bytes));
+  return vt.Image();
+}
+
 std::string Terminal::CapturedStdout() const {
   EXPECT_GE(stdout_fd_, 0) << "the run was not made with capture_stdout";
   return stdout_fd_ < 0 ? std::string() : ReadWholeFd(stdout_fd_);

@@ -15,7 +15,8 @@
 //   e2e::ScreenImage screen = term.Screen();
 //   EXPECT_EQ(screen.Row(11), "  ■ ...");
 //   EXPECT_EQ(screen.At(3, 11).fg, 12);
-//   EXPECT_THAT(e2e::ChangedPaths(before, dir.Snapshot()), IsEmpty());
+//   EXPECT_EQ(e2e::ChangedPaths(before, dir.Snapshot()),
+//             std::vector<std::string>{});
 //
 // Positions are 1-based, column first, as the program's screens address
 // them. Waits that time out fail the test (ADD_FAILURE with a screen dump) and
@@ -196,6 +197,9 @@ class Terminal {
 
   // The screen as it stands after the output received so far.
   ScreenImage Screen();
+  // The screen as it stood when only the first `bytes` of Output() had
+  // come, e.g. at the moment of a bell: ScreenAfter(Output().find('\a')).
+  ScreenImage ScreenAfter(size_t bytes) const;
   // Everything the program wrote to the pty, unchanged.
   const std::string& Output() const { return output_; }
   // With capture_stdout: the bytes written to standard output so far.

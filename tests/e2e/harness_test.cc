@@ -3,14 +3,14 @@
 
 #include "harness.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 namespace e2e {
 namespace {
-
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 TEST(RenderStreamTest, MapsAnsiColoursToPcNumbersWithBoldAsBright) {
   struct Case {
@@ -61,15 +61,15 @@ TEST(TempDirTest, SnapshotsTellWhichPathsChanged) {
   dir.WriteFile("gone.txt", "x");
   dir.WriteFile("ro.txt", "r", 0444);
   Tree before = dir.Snapshot();
-  EXPECT_THAT(ChangedPaths(before, dir.Snapshot()), IsEmpty());
+  EXPECT_EQ(ChangedPaths(before, dir.Snapshot()), std::vector<std::string>{});
 
   dir.WriteFile("a/edit.txt", "new\r\n");
   ASSERT_EQ(unlink(dir.Path("gone.txt").c_str()), 0);
   dir.WriteFile("a/b/new.txt", "");
   dir.SetMode("ro.txt", 0644);
-  EXPECT_THAT(
-      ChangedPaths(before, dir.Snapshot()),
-      ElementsAre("a/b", "a/b/new.txt", "a/edit.txt", "gone.txt", "ro.txt"));
+  EXPECT_EQ(ChangedPaths(before, dir.Snapshot()),
+            (std::vector<std::string>{"a/b", "a/b/new.txt", "a/edit.txt",
+                                      "gone.txt", "ro.txt"}));
   EXPECT_EQ(dir.ReadFile("a/edit.txt"), "new\r\n");
 }
 
