@@ -306,6 +306,9 @@ class RecordingFileSystem : public FileSystem {
   int Truncate(int handle, long long size) override {
     return host_.Truncate(handle, size);
   }
+  int Seek(int handle, long long offset) override {
+    return host_.Seek(handle, offset);
+  }
   int Write(int handle, const char* buf, int n) override {
     if (handle != open_) events.push_back("write to another handle");
     return host_.Write(handle, buf, n);

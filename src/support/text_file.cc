@@ -19,12 +19,14 @@ int open_writer = -1;
 char write_buffer[8192];
 int write_count = 0;
 
-// CALLERS.LOG is appended in place, so what a failed append changed is put
-// back: the entry's bytes removed and a cut-off end mark restored.
+// CALLERS.LOG is appended in place. The entry is written in one piece over
+// the end mark it replaces, so that a kill leaves the old end or the whole
+// entry; a failed append is put back as it was.
 struct PendingAppend {
   bool active;
   bool touched;
-  long long start;  // where the entry goes: the cut or the old end
+  long long start;  // where the entry goes: the end mark or the old end
+  long long written;
   long long size;
   char tail[kAppendLookBack];  // the old bytes from `start` on
   int tail_len;
@@ -33,9 +35,10 @@ PendingAppend append;
 
 void UndoAppend() {
   if (!append.active || !append.touched) return;
-  Fs().Truncate(open_writer, append.start);
-  if (append.start < append.size)
-    Fs().Write(open_writer, append.tail, append.tail_len);
+  FileSystem& fs = Fs();
+  if (fs.Seek(open_writer, append.start) == dos::kOk)
+    fs.Write(open_writer, append.tail, append.tail_len);
+  fs.Truncate(open_writer, append.size);
 }
 
 void Check(int code, uint16_t where, uint16_t operation) {
@@ -66,19 +69,25 @@ int Peek(LineReader& reader) {
   return static_cast<unsigned char>(reader.buf[reader.pos]);
 }
 
-// The cut waits for the entry, so that both land together or neither does.
-void CutForAppend(TextWriter& file) {
-  if (!append.active || append.touched) return;
-  append.touched = true;
-  if (append.start < append.size)
-    Check(Fs().Truncate(file.handle, append.start), file.site, op::kTruncate);
+// After the entry, whatever of the old end it did not cover goes.
+void FinishAppend(TextWriter& file) {
+  if (!append.active) return;
+  long long end = append.start + append.written;
+  if (end < append.size) {
+    append.touched = true;
+    Check(Fs().Truncate(file.handle, end), file.site, op::kTruncate);
+  }
+  append.active = false;
 }
 
 void FlushWriter(TextWriter& file) {
   if (write_count == 0) return;
-  CutForAppend(file);
   int count = write_count;
   write_count = 0;
+  if (append.active) {
+    append.touched = true;
+    append.written += count;
+  }
   Check(Fs().Write(file.handle, write_buffer, count), file.site, op::kWrite);
 }
 
@@ -195,6 +204,7 @@ TextWriter AppendText(const Str255& path, uint16_t where) {
       break;
     }
   }
+  Check(fs.Seek(file.handle, append.start), where, op::kSeek);
   append.active = true;
   return file;
 }
@@ -214,8 +224,7 @@ void EndLine(TextWriter& file) { WriteText(file, "\r\n"); }
 
 void CloseText(TextWriter& file) {
   FlushWriter(file);
-  CutForAppend(file);
-  append.active = false;
+  FinishAppend(file);
   int handle = file.handle;
   file.handle = -1;
   open_writer = -1;

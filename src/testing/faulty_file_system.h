@@ -20,22 +20,19 @@ class FaultyFileSystem : public FileSystem {
   // The existence test is a search, which cannot fail; it is not counted.
   bool Exists(std::string_view path) override { return inner_.Exists(path); }
   int OpenRead(std::string_view path, int* handle) override {
-    return Step("open-read " + std::string(path), [&] {
-      return inner_.OpenRead(path, handle);
-    });
+    return Step("open-read " + std::string(path),
+                [&] { return inner_.OpenRead(path, handle); });
   }
   int Read(int handle, char* buf, int n, int* got) override {
     return Step("read", [&] { return inner_.Read(handle, buf, n, got); });
   }
   int OpenReplace(std::string_view path, int* handle) override {
-    return Step("open-replace " + std::string(path), [&] {
-      return inner_.OpenReplace(path, handle);
-    });
+    return Step("open-replace " + std::string(path),
+                [&] { return inner_.OpenReplace(path, handle); });
   }
   int OpenAppend(std::string_view path, int* handle) override {
-    return Step("open-append " + std::string(path), [&] {
-      return inner_.OpenAppend(path, handle);
-    });
+    return Step("open-append " + std::string(path),
+                [&] { return inner_.OpenAppend(path, handle); });
   }
   int Size(int handle, long long* size) override {
     return Step("size", [&] { return inner_.Size(handle, size); });
@@ -47,6 +44,9 @@ class FaultyFileSystem : public FileSystem {
   }
   int Truncate(int handle, long long size) override {
     return Step("truncate", [&] { return inner_.Truncate(handle, size); });
+  }
+  int Seek(int handle, long long offset) override {
+    return Step("seek", [&] { return inner_.Seek(handle, offset); });
   }
   int Write(int handle, const char* buf, int n) override {
     return Step("write", [&] { return inner_.Write(handle, buf, n); });

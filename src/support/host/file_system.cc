@@ -52,8 +52,7 @@ bool FindFolded(const char* dir, const char* name, char* found) {
 // A host path from a DOS path: backslashes become separators and each
 // component takes the letter case it has on disk. `last` receives the
 // offset of the final component. A missing final component is no error.
-int ResolvePath(std::string_view dos_path, char* out, int* last,
-                bool* exists) {
+int ResolvePath(std::string_view dos_path, char* out, int* last, bool* exists) {
   *exists = false;
   if (dos_path.empty() || dos_path.size() >= PATH_MAX - 1)
     return dos::kPathNotFound;
@@ -94,7 +93,8 @@ int ResolvePath(std::string_view dos_path, char* out, int* last,
       if (len > NAME_MAX) return dos::kPathNotFound;
       memcpy(name, path + start, len);
       name[len] = '\0';
-      if (dir_len > 1) dir[dir_len - 1] = '\0';  // opendir("a/") works, keep it tidy
+      if (dir_len > 1)
+        dir[dir_len - 1] = '\0';  // opendir("a/") works, keep it tidy
       bool folded = !HasWildcard(name) && FindFolded(dir, name, found);
       if (folded) {
         size_t flen = strlen(found);
@@ -152,8 +152,7 @@ class HostFileSystem : public FileSystem {
     if (d == nullptr) return false;
     bool found = false;
     while (dirent* e = readdir(d)) {
-      if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0)
-        continue;
+      if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
       if (fnmatch(pattern, e->d_name, FNM_CASEFOLD) == 0) {
         found = true;
         break;
@@ -261,7 +260,7 @@ class HostFileSystem : public FileSystem {
     bool exists = false;
     if (int err = ResolvePath(path, host, &last, &exists)) return err;
     if (!exists) return dos::kFileNotFound;
-    int fd = open(host, O_RDWR | O_APPEND | O_CLOEXEC);
+    int fd = open(host, O_RDWR | O_CLOEXEC);
     if (fd < 0) return HostErrorToDos(errno, HostOp::kOpen);
     return Adopt(fd, handle);
   }
@@ -293,6 +292,14 @@ class HostFileSystem : public FileSystem {
     if (f == nullptr) return dos::kInvalidHandle;
     if (ftruncate(f->fd, size) != 0)
       return HostErrorToDos(errno, HostOp::kWrite);
+    return dos::kOk;
+  }
+
+  int Seek(int handle, long long offset) override {
+    OpenFile* f = Get(handle);
+    if (f == nullptr) return dos::kInvalidHandle;
+    if (lseek(f->fd, offset, SEEK_SET) < 0)
+      return HostErrorToDos(errno, HostOp::kRead);
     return dos::kOk;
   }
 

@@ -36,12 +36,14 @@ class FileSystem {
   // A new file beside `path` that replaces it whole when closed, so a
   // failure or a kill never leaves a torn file behind.
   virtual int OpenReplace(std::string_view path, int* handle) = 0;
-  // An existing file, for reading its tail, cutting and writing at its end.
+  // An existing file, for reading its tail and writing over its end.
   virtual int OpenAppend(std::string_view path, int* handle) = 0;
   virtual int Size(int handle, long long* size) = 0;
   virtual int ReadAt(int handle, long long offset, char* buf, int n,
                      int* got) = 0;
   virtual int Truncate(int handle, long long size) = 0;
+  // Where the next Write of an append handle lands.
+  virtual int Seek(int handle, long long offset) = 0;
 
   virtual int Write(int handle, const char* buf, int n) = 0;
   // Ends the use of a handle; a replacement is synced and renamed into place.
