@@ -32,7 +32,7 @@ constexpr Screen StartScreen() {
 constinit Screen the_screen = StartScreen();
 
 // Decoded key values not yet returned; after a 0 comes the pending scan code.
-KeyDecoder decoder;
+constinit KeyDecoder decoder = {};
 uint8_t keys[kMaxKeyValues];
 int key_count = 0;
 int key_next = 0;
