@@ -36,7 +36,8 @@ PendingAppend append;
 void UndoAppend() {
   if (!append.active || !append.touched) return;
   FileSystem& fs = Fs();
-  if (fs.Seek(open_writer, append.start) == dos::kOk)
+  if (append.start < append.size &&
+      fs.Seek(open_writer, append.start) == dos::kOk)
     fs.Write(open_writer, append.tail, append.tail_len);
   fs.Truncate(open_writer, append.size);
 }
@@ -204,7 +205,8 @@ TextWriter AppendText(const Str255& path, uint16_t where) {
       break;
     }
   }
-  Check(fs.Seek(file.handle, append.start), where, op::kSeek);
+  if (append.start < size)
+    Check(fs.Seek(file.handle, append.start), where, op::kSeek);
   append.active = true;
   return file;
 }

@@ -260,7 +260,8 @@ class HostFileSystem : public FileSystem {
     bool exists = false;
     if (int err = ResolvePath(path, host, &last, &exists)) return err;
     if (!exists) return dos::kFileNotFound;
-    int fd = open(host, O_RDWR | O_CLOEXEC);
+    // Appending writers on several nodes each land whole at the end.
+    int fd = open(host, O_RDWR | O_APPEND | O_CLOEXEC);
     if (fd < 0) return HostErrorToDos(errno, HostOp::kOpen);
     return Adopt(fd, handle);
   }
@@ -298,7 +299,9 @@ class HostFileSystem : public FileSystem {
   int Seek(int handle, long long offset) override {
     OpenFile* f = Get(handle);
     if (f == nullptr) return dos::kInvalidHandle;
-    if (lseek(f->fd, offset, SEEK_SET) < 0)
+    int flags = fcntl(f->fd, F_GETFL);
+    if (flags < 0 || fcntl(f->fd, F_SETFL, flags & ~O_APPEND) != 0 ||
+        lseek(f->fd, offset, SEEK_SET) < 0)
       return HostErrorToDos(errno, HostOp::kRead);
     return dos::kOk;
   }

@@ -42,7 +42,7 @@ class FileSystem {
   virtual int ReadAt(int handle, long long offset, char* buf, int n,
                      int* got) = 0;
   virtual int Truncate(int handle, long long size) = 0;
-  // Where the next Write of an append handle lands.
+  // Where the next Write of an append handle lands, instead of the end.
   virtual int Seek(int handle, long long offset) = 0;
 
   virtual int Write(int handle, const char* buf, int n) = 0;

@@ -1,0 +1,172 @@
+// The door as a BBS runs it for years: killed at any moment, and started on
+// several nodes at once on the same door directory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+constexpr const char* kFaketime =
+    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+void LayNode(const e2e::TempDir& dir, const std::string& node,
+             const std::string& name) {
+  std::vector<std::string> door(52, "0");
+  door[9] = name;
+  door[14] = "20";
+  door[31] = "06-15-77";
+  dir.WriteFile(node + "/DOOR.SYS", Lines(door));
+  std::vector<std::string> sf(34, "1");
+  sf[1] = name;
+  sf[15] = "3600";
+  dir.WriteFile(node + "/SFDOORS.DAT", Lines(sf));
+}
+
+void LayTree(const e2e::TempDir& dir) {
+  LayNode(dir, "node1", "Jane Doe");
+  dir.WriteFile("work/CALLERS.LOG", "earlier\r\n\x1A");
+  dir.WriteFile("display/sfbday.BBS", "older plain");
+  dir.WriteFile("display/sfbday.clr", "older colour");
+  dir.WriteFile("door/natalbox.cfg",
+                Lines({dir.Path("work"), dir.Path("display"), "30", "Y", "5"}));
+  dir.WriteFile("door/natalbox.dat", Lines({"Sunday June 14, 2026", "Someone",
+                                            "0", "0", "0", "0", "0"}));
+}
+
+// Starts the program with no terminal, its output thrown away.
+pid_t Start(const e2e::TempDir& dir, const std::string& node) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(dir.Path("door").c_str()) != 0) _exit(120);
+    std::string drop = dir.Path(node);
+    std::string preload = std::string("LD_PRELOAD=") + kFaketime;
+    const char* envp[] = {preload.c_str(), "FAKETIME=@2026-06-15 12:00:00",
+                          "TZ=UTC", nullptr};
+    const char* argv[] = {NATALBOX_BINARY, drop.c_str(), nullptr};
+    execve(NATALBOX_BINARY, const_cast<char**>(argv), const_cast<char**>(envp));
+    _exit(121);
+  }
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+const char* const kFiles[] = {"node1/SFDOORS.DAT", "display/sfbday.BBS",
+                              "display/sfbday.clr", "work/CALLERS.LOG",
+                              "door/natalbox.dat"};
+
+TEST(DoorRobustnessTest, AKillAtAnyMomentLeavesOldOrNewContent) {
+  std::vector<std::string> before;
+  std::vector<std::string> after;
+  {
+    e2e::TempDir dir;
+    LayTree(dir);
+    for (const char* f : kFiles) before.push_back(dir.ReadFile(f));
+    ASSERT_EQ(Wait(Start(dir, "node1")), 0);
+    for (const char* f : kFiles) after.push_back(dir.ReadFile(f));
+  }
+  std::mt19937 random(20261221);
+  std::uniform_int_distribution<int> delay_us(0, 6000);
+  constexpr int kRuns = 300;
+  int killed = 0;
+  int mixed_ends = 0;  // runs that had changed some files but not all
+  for (int run = 0; run < kRuns; ++run) {
+    e2e::TempDir dir;
+    LayTree(dir);
+    pid_t pid = Start(dir, "node1");
+    timespec pause = {0, delay_us(random) * 1000L};
+    nanosleep(&pause, nullptr);
+    kill(pid, SIGKILL);
+    if (Wait(pid) == 128 + SIGKILL) ++killed;
+    int changed = 0;
+    for (size_t i = 0; i < std::size(kFiles); ++i) {
+      std::string now = dir.ReadFile(kFiles[i]);
+      EXPECT_TRUE(now == before[i] || now == after[i])
+          << kFiles[i] << " torn by a kill in run " << run;
+      if (now != before[i]) ++changed;
+    }
+    if (changed > 0 && changed < static_cast<int>(std::size(kFiles)))
+      ++mixed_ends;
+    // The list is rewritten last: once it is new, all else is.
+    if (dir.ReadFile("door/natalbox.dat") == after[4]) {
+      for (size_t i = 0; i < std::size(kFiles); ++i)
+        EXPECT_EQ(dir.ReadFile(kFiles[i]), after[i]) << kFiles[i];
+    }
+  }
+  printf("%d runs, %d killed before their end, %d stopped between files\n",
+         kRuns, killed, mixed_ends);
+  EXPECT_GT(killed, 0) << "no kill landed inside a run";
+}
+
+TEST(DoorRobustnessTest, NodesAtOnceNeverMixTheirWritesOfTheList) {
+  constexpr int kNodes = 6;
+  constexpr int kRounds = 40;
+  std::set<std::string> names = {"Not Used", "0"};
+  for (int n = 1; n <= kNodes; ++n) names.insert("Caller " + std::to_string(n));
+  for (int round = 0; round < kRounds; ++round) {
+    e2e::TempDir dir;
+    LayTree(dir);
+    dir.WriteFile("work/CALLERS.LOG", "earlier\r\n");
+    for (int n = 1; n <= kNodes; ++n)
+      LayNode(dir, "node" + std::to_string(n), "Caller " + std::to_string(n));
+    std::vector<pid_t> pids;
+    for (int n = 1; n <= kNodes; ++n)
+      pids.push_back(Start(dir, "node" + std::to_string(n)));
+    for (pid_t pid : pids) EXPECT_EQ(Wait(pid), 0) << "round " << round;
+    std::string list = dir.ReadFile("door/natalbox.dat");
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = list.find("\r\n", start)) != std::string::npos;
+         start = end + 2)
+      lines.push_back(list.substr(start, end - start));
+    ASSERT_EQ(start, list.size()) << "bytes after the last line end:\n" << list;
+    ASSERT_EQ(lines.size(), 7u) << list;
+    EXPECT_EQ(lines[0], "Monday June 15, 2026");
+    std::set<std::string> seen;
+    for (int i = 1; i < 7; ++i) {
+      EXPECT_TRUE(names.count(lines[i]))
+          << "line " << i + 1 << ": " << lines[i];
+      if (lines[i].rfind("Caller ", 0) == 0)
+        EXPECT_TRUE(seen.insert(lines[i]).second) << "twice: " << lines[i];
+    }
+    EXPECT_TRUE(lines[1].rfind("Caller ", 0) == 0) << lines[1];
+    // Each node's entry reaches the shared log whole.
+    std::string log = dir.ReadFile("work/CALLERS.LOG");
+    for (int n = 1; n <= kNodes; ++n)
+      EXPECT_NE(log.find("        Caller " + std::to_string(n) +
+                         " Received a Gift!\r\n"),
+                std::string::npos)
+          << "node " << n << " missing from the log:\n"
+          << log;
+    // No temporary file of any writer is left over.
+    for (const auto& [path, entry] : dir.Snapshot())
+      EXPECT_EQ(path.find(".natalbox-"), std::string::npos) << path;
+  }
+}
+
+}  // namespace
