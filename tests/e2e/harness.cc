@@ -529,14 +529,20 @@ Exec BuildExec(const RunOptions& options) {
 
 // In the child after the fork: the signal state of a fresh process, the
 // directory, then the program. Only async-signal-safe calls.
-[[noreturn]] void ExecChild(const std::string& cwd, std::vector<char*>& argv,
+[[noreturn]] void ExecChild(const RunOptions& options, std::vector<char*>& argv,
                             std::vector<char*>& envp) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   signal(SIGPIPE, SIG_DFL);
   signal(SIGINT, SIG_DFL);
-  if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+  if (!options.stdout_file.empty()) {
+    int fd =
+        open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
+    close(fd);
+  }
+  if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
   execve(argv[0], argv.data(), envp.data());
   _exit(127);
 }
@@ -584,7 +590,7 @@ Terminal::Terminal(const RunOptions& options) : vt_(new VtScreen) {
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
     if (stdout_fd_ >= 0) dup2(stdout_fd_, STDOUT_FILENO);
-    ExecChild(options.cwd, argv, envp);
+    ExecChild(options, argv, envp);
   }
   if (pid_ < 0) {
     ADD_FAILURE() << "forkpty: " << strerror(errno);
@@ -783,7 +789,7 @@ PlainRun RunWithoutTerminal(const RunOptions& options,
     dup2(input[0], STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    ExecChild(options.cwd, argv, envp);
+    ExecChild(options, argv, envp);
   }
   close(input[0]);
   if (pid < 0) {

@@ -141,8 +141,8 @@ ScreenImage RenderStream(std::string_view cp437_bytes);
 // alone (not on setpriv), TERM=xterm, LANG=C.UTF-8, TZ=UTC and a plain PATH;
 // nothing else of the test's environment.
 struct RunOptions {
-  std::vector<std::string> args;  // argv[1..]
-  std::string cwd;                // the program's current directory
+  std::vector<std::string> args = {};  // argv[1..]
+  std::string cwd = {};                // the program's current directory
   // libfaketime's start-at form: the clock starts there and runs on.
   std::string fake_time = "@2026-06-15 12:00:00";
   // Run as an ordinary user (uid/gid 65534 through setpriv when the tests
@@ -151,6 +151,10 @@ struct RunOptions {
   // Terminal only: standard output goes to a regular file instead of the
   // pty (stdin and stderr stay on it); read it with CapturedStdout().
   bool capture_stdout = false;
+  // Standard output opened from this absolute path instead (created or
+  // truncated), e.g. /dev/full for a write that fails; both kinds of run,
+  // and it wins over capture_stdout.
+  std::string stdout_file = {};
 };
 
 // Empty when RunOptions::as_user can be had, otherwise why not.
@@ -164,10 +168,11 @@ std::string UserRunUnavailable();
 // -1 when the program did not end in time (the test has failed then).
 constexpr int kNoExit = -1;
 
+struct VtScreen;  // the libvterm behind a Terminal
+
 // The program in an 80x25 pseudo-terminal that is its controlling terminal
 // (own session). Its output is read whenever a method of this class runs;
 // the program is killed at destruction when it has not ended.
-struct VtScreen;  // the libvterm behind a Terminal
 
 class Terminal {
  public:

@@ -185,6 +185,19 @@ TEST(StartupLogoTest, GoesToRedirectedOutputAsItsBytes) {
   EXPECT_EQ(plain.out, bytes);
 }
 
+TEST(StartupLogoTest, AFailedWriteEndsTheRunBeforeAnyCheck) {
+  TempDir dir;
+  // Without an argument the run would go on to beep and show its screen.
+  Terminal term({.args = {}, .cwd = dir.path(), .stdout_file = "/dev/full"});
+  EXPECT_EQ(term.WaitExit(), 101);  // DOS's disk write error
+  ScreenImage screen = term.Screen();
+  EXPECT_EQ(screen.bells, 0);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_TRUE(RowIsBlank(screen, row)) << screen.Dump();
+  }
+  EXPECT_EQ(dir.Snapshot(), Tree{});
+}
+
 // One marked row of an error screen.
 struct Marked {
   int row;
