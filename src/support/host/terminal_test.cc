@@ -56,6 +56,10 @@ struct TinyTerm {
       column = 1;
       LineFeed();
     }
+    if (column == columns && autowrap) {
+      // Some terminals wrap, and on the last row scroll, right away.
+      faults.push_back("last column written with autowrap on");
+    }
     glyphs[row - 1][column - 1] = glyph;
     sgr[row - 1][column - 1] = current_sgr;
     if (column < columns) {
