@@ -175,7 +175,7 @@ void ApplyRule(Rule rule, Str255& value) {
       }
       return;
     case Rule::kYesNo:
-      if (value.empty()) value = "Y";
+      // An empty value is neither, so it too becomes "Y".
       value = UpperCase(value);
       if (value != "Y" && value != "N") value = "Y";
       return;
