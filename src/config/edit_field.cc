@@ -171,7 +171,7 @@ Str255 EditField(const Str255& init, int max_len, bool* escaped) {
     if (Field().chars[key]) Type(f, key);
     if (key == kBackspace) Backspace(f);
     if (key == 0) {
-      key = GetKey();
+      key = GetKey();  // a scan code, never case-folded
       ExtendedKey(f, key);
     }
     ApplyLimits(f);
