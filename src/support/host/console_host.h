@@ -30,6 +30,9 @@ ConsoleHost& Host();
 // Null restores the terminal host.
 void SetConsoleHost(ConsoleHost* host);
 
+// The interrupt signal is the break key from the program's start on: it
+// only sets a flag, read at the next console operation.
+void InstallBreakKey();
 // Set by the interrupt signal, the break key; read at console operations.
 void NoteBreak();
 bool TakeBreak();

@@ -136,11 +136,6 @@ void TerminalHost::Open() {
   if (opened_) return;
   opened_ = true;
 
-  struct sigaction action = {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);  // no SA_RESTART: a wait wakes up
-
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;  // no terminal: keys from standard input, no display
   if (tcgetattr(fd, &saved_) != 0) {
@@ -288,6 +283,13 @@ ConsoleHost& Host() {
 }
 
 void SetConsoleHost(ConsoleHost* host) { current_host = host; }
+
+void InstallBreakKey() {
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);  // no SA_RESTART: a wait wakes up
+}
 
 void NoteBreak() { break_pending = 1; }
 

@@ -350,6 +350,7 @@ TEST(TerminalTest, KeysAreDecodedAndCtrlCIsAKeyWhileWaiting) {
 
 TEST(TerminalTest, InterruptOutsideAWaitIsTheBreakKey) {
   PtyChild child(80, 25, [] {
+    InstallBreakKey();
     ClearScreen();
     ConsoleWrite("ready");
     Pause(1500);
