@@ -42,39 +42,12 @@ std::string CrLf(const std::vector<std::string>& lines) {
 std::vector<std::string> DoorSysLines(const std::string& name,
                                       const std::string& security,
                                       const std::string& birth) {
-  std::vector<std::string> lines = {"COM1:",
-                                    "38400",
-                                    "8",
-                                    "1",
-                                    "19200",
-                                    "Y",
-                                    "Y",
-                                    "Y",
-                                    "Y",
-                                    name,
-                                    "Springfield",
-                                    "555-0100",
-                                    "555-0101",
-                                    "XXXXXX",
-                                    security,
-                                    "12",
-                                    "01-02-26",
-                                    "3600",
-                                    "60",
-                                    "GR",
-                                    "23",
-                                    "Y",
-                                    "",
-                                    "",
-                                    "0",
-                                    "999",
-                                    "0",
-                                    "9999",
-                                    "0",
-                                    "0",
-                                    "C:\\SF\\FILES",
-                                    birth};
-  while (lines.size() < 52) lines.push_back("0");
+  std::vector<std::string> lines(52, "0");
+  const std::pair<int, std::string> set[] = {
+      {1, "COM1:"},          {2, "38400"}, {10, name}, {11, "Springfield"},
+      {15, security},        {18, "3600"}, {20, "GR"}, {23, ""},
+      {31, "C:\\SF\\FILES"}, {32, birth}};
+  for (const auto& [number, text] : set) lines[number - 1] = text;
   return lines;
 }
 
@@ -503,7 +476,7 @@ TEST(DoorRunTest, OnlyAnExactSlashCStartsTheEditor) {
     Terminal term({.args = {arg, "node1"}, .cwd = dir.Path("door")});
     EXPECT_TRUE(term.WaitForText("Spitfire Work Path")) << arg;
     EXPECT_FALSE(term.Screen().Contains("v2.5sf")) << arg;  // no logo
-    term.Type("\x1b");  // leave the editor
+    term.Type("\x1b");                                      // leave the editor
     EXPECT_EQ(term.WaitExit(), 0);
     EXPECT_FALSE(dir.Exists(kList)) << arg;  // no door run took place
   }
