@@ -10,6 +10,7 @@
 #include "door/time_grant.h"
 #include "support/console.h"
 #include "support/helpers.h"
+#include "support/host/console_host.h"
 #include "support/logo.h"
 #include "support/program.h"
 
@@ -112,6 +113,8 @@ void ServeCaller() {
 }  // namespace
 
 void NatalboxMain(int argc, const char* const* argv) {
+  // The break key counts from the start, before anything is drawn.
+  InstallBreakKey();
   SetArgs(argc, argv);
   if (UpperCase(ArgText(1)) == "/C") ConfigEditor(run.config);
   RunDoor();
