@@ -18,13 +18,18 @@ void ResetForToday(GiftList& list) {
 }  // namespace
 
 void LoadGiftList(GiftList& list) {
-  if (!FileExists(kListFile)) {
+  if (FileExists(kListFile)) {
+    ReadLines(kListFile, list, site::kGiftListRead);
+  } else {
     list[1] = LongDateString();
     for (int i = 2; i <= GiftList::kCount; ++i) list[i] = kNotUsed;
     WriteLines(kListFile, list, site::kGiftListCreate);
+    // A new list is read back without its last line, which stands as "0",
+    // as on a list reset for the day.
+    ReadLines(kListFile, list.lines, GiftList::kCount - 1,
+              site::kGiftListReadBack);
+    list[GiftList::kCount] = "0";
   }
-  // Also right after creating it: the run works on what the file holds.
-  ReadLines(kListFile, list, site::kGiftListRead);
   // In memory only; the file keeps its old day until someone is served.
   if (list[1] != LongDateString()) ResetForToday(list);
 }

@@ -50,7 +50,10 @@ TEST_F(GiftListTest, MissingFileIsCreatedAndReadBack) {
                                           "Not Used", "Not Used", "Not Used",
                                           "Not Used"};
   EXPECT_EQ(dir.Read("natalbox.dat"), FileOf(fresh));
-  EXPECT_EQ(Lines(list), fresh);
+  // Read back with six lines; the seventh stands as "0".
+  std::vector<std::string> in_memory = fresh;
+  in_memory[6] = "0";
+  EXPECT_EQ(Lines(list), in_memory);
 }
 
 TEST_F(GiftListTest, TodaysFileIsTakenAsItStands) {

@@ -26,6 +26,7 @@ constexpr uint16_t kConfigSave = 0x0312;
 constexpr uint16_t kGiftListRead = 0x0130;
 constexpr uint16_t kGiftListCreate = 0x0131;
 constexpr uint16_t kGiftListWrite = 0x0132;
+constexpr uint16_t kGiftListReadBack = 0x0133;
 constexpr uint16_t kDoorSysRead = 0x0120;
 constexpr uint16_t kSfDoorsRead = 0x0140;
 constexpr uint16_t kSfDoorsWrite = 0x0141;

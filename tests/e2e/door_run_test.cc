@@ -219,8 +219,8 @@ TEST(DoorRunTest, DecidesOnMonthDayAndAnExactName) {
        today_list, kServed},
       {"\"0\" matches a list reset for the day", kJune15, "06-15-70", "0",
        ListFile(kYesterday, {"0", "0", "0", "0", "0", "0"}), kServed},
-      // Created and read back with seven lines, a new list has no "0".
-      {"\"0\" against a new list", kJune15, "06-15-70", "0", {}, kDue},
+      // A new list is read back with six lines; its seventh stands as "0".
+      {"\"0\" against a new list", kJune15, "06-15-70", "0", {}, kServed},
       {"the date line counts as a name", kJune15, "06-15-70", kToday,
        today_list, kServed},
       {"served yesterday", kJune15, "06-15-70", "John Smith",
