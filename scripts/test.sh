@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds from nothing and runs
-# every test.
+# every test: the suite, the suite again under ASan and UBSan, a short run
+# of each fuzz target, and the Debian package test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev faketime util-linux)
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev faketime util-linux
+  clang libclang-rt-14-dev dpkg-dev groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -17,8 +19,50 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
+jobs=$(nproc)
+cd "$top"
 
+echo "== the test suite"
 build="$top/build"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# scripts/sample.sh configures the same directory without the tests.
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"
+
+echo "== the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan --no-tests=error -j "$jobs"
+
+echo "== fuzz targets, a short run each"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+found=$(mktemp -d /tmp/natalbox-fuzz-XXXXXX)
+trap 'rm -rf "$found"' EXIT
+fuzz_runs=200000
+failed=()
+for target in "$top"/build-fuzz/*_fuzz; do
+  name=$(basename "$target" _fuzz)
+  # New inputs go to the scratch directory; fuzz/corpus/NAME keeps inputs
+  # that once broke a unit, replayed first on every run.
+  corpus=("$found/$name")
+  mkdir -p "${corpus[0]}"
+  [ ! -d "$top/fuzz/corpus/$name" ] || corpus+=("$top/fuzz/corpus/$name")
+  if "$target" -seed=1 -runs=$fuzz_runs -artifact_prefix="$found/$name-" "${corpus[@]}" \
+    >"$found/$name.log" 2>&1; then
+    echo "$name: $fuzz_runs runs, no failure"
+  else
+    grep -E -A3 'check failed|runtime error|ERROR: AddressSanitizer' "$found/$name.log" | head -20 >&2 || true
+    for crash in "$found/$name"-*; do
+      [ -e "$crash" ] && echo "$name: failing input $(basename "$crash"), base64 $(base64 -w0 <"$crash")" >&2
+    done
+    failed+=("$name")
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz targets that failed: ${failed[*]}" >&2
+  exit 1
+fi
+
+echo "== the Debian package"
+bash "$top/scripts/package_test.sh"
