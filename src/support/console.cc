@@ -190,10 +190,12 @@ uint8_t GetKey() {
       constexpr int kForever = -1;
       const int byte =
           Host().ReadByte(KeyDecoderPending(decoder) ? kQuietMs : kForever);
-      // With no one left to type, the end of input is the break key.
-      if (byte == ConsoleHost::kEndOfInput) NoteBreak();
+      // With no one left to type, the end of input is the break key; an
+      // Esc typed last is still a key, as the input can only stay quiet.
+      const bool ended = byte == ConsoleHost::kEndOfInput;
+      if (ended && !KeyDecoderPending(decoder)) NoteBreak();
       CheckBreak();
-      if (byte == ConsoleHost::kTimeout) {
+      if (byte == ConsoleHost::kTimeout || ended) {
         if (KeyDecoderPending(decoder)) {
           key_count = FlushKeyDecoder(decoder, keys);
         }

@@ -313,6 +313,13 @@ TEST_F(ConsoleTest, EndOfInputIsTheBreakKey) {
   EXPECT_EQ(GetKey(), 'a');
   EXPECT_EQ(EndStatusOf([] { GetKey(); }), 255);
   EXPECT_EQ(Row(1).substr(0, 3), "^C ");
+  // An Esc typed last is a key before the end; a cut sequence is not.
+  host_.input = {'b', 27};
+  EXPECT_EQ(GetKey(), 'b');
+  EXPECT_EQ(EndStatusOf([] { EXPECT_EQ(GetKey(), 27); }), -1);
+  EXPECT_EQ(EndStatusOf([] { GetKey(); }), 255);
+  host_.input = {27, '['};
+  EXPECT_EQ(EndStatusOf([] { GetKey(); }), 255);
 }
 
 TEST_F(ConsoleTest, BreakAfterTheKeyEndsWithScanCodeUnread) {
