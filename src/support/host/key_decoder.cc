@@ -58,7 +58,8 @@ uint8_t SequenceKey(const KeyDecoder& d, uint8_t final) {
     if (b == ';') {
       first = false;
     } else if (b >= '0' && b <= '9') {
-      if (first) number = number * 10 + (b - '0');
+      // Past three digits no key is meant; the cap keeps the sum in range.
+      if (first && number < 1000) number = number * 10 + (b - '0');
     } else {
       return 0;  // private or intermediate bytes: no key of ours
     }
@@ -103,6 +104,9 @@ int Utf8Character(const KeyDecoder& d, uint8_t* out) {
   const int length = d.count;
   uint32_t code = d.pending[0] & (0x7F >> length);
   for (int i = 1; i < length; ++i) code = (code << 6) | (d.pending[i] & 0x3F);
+  // An overlong form would smuggle in a control byte, even the 0 of a key.
+  constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kShortest[length]) return 0;
   const int byte = UnicodeToCp437(code);
   if (byte < 0) return 0;
   out[0] = static_cast<uint8_t>(byte);

@@ -75,6 +75,7 @@ TEST(KeyDecoderTest, Sequences) {
       {"\x1bOMx", {'x'}},
       {"\x1b[[Zx", {'x'}},
       {"\x1b[" + std::string(40, '1') + "~x", {'x'}},
+      {"\x1b[4444444444~x", {'x'}},
       // An Esc before a byte that starts no sequence is a key of its own.
       {"\x1bx", {27, 'x'}},
       {"\x1b\x1b[A", {27, 0, 72}},
@@ -87,6 +88,9 @@ TEST(KeyDecoderTest, Sequences) {
       {"\xe2\x82\xac", {}},
       {"\xc3x", {'x'}},
       {"\x80x", {'x'}},
+      // Overlong forms are no characters; they must not make a lone 0.
+      {"\xe0\x80\x80x", {'x'}},
+      {"\xf0\x80\x80\x81x", {'x'}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(c.bytes);
