@@ -264,8 +264,10 @@ TEST_F(ConsoleTest, FunctionKeyGivesZeroThenScanCodeWithoutWaiting) {
 
 TEST_F(ConsoleTest, KeysInTurn) {
   // An Esc is held for a quiet period; a timeout makes it a key.
-  host_.input = {27, ConsoleHost::kTimeout, 'a', 27, 'b', 3, 27, '[', '3', '~'};
-  const int expected[] = {27, 'a', 27, 'b', 3, 0, 83};
+  // Esc and a letter in one burst are Alt and that letter.
+  host_.input = {
+      27, ConsoleHost::kTimeout, 'a', 27, '!', 27, 'b', 3, 27, '[', '3', '~'};
+  const int expected[] = {27, 'a', 27, '!', 0, 48, 3, 0, 83};
   for (int key : expected) EXPECT_EQ(GetKey(), key);
   EXPECT_LT(host_.read_timeouts[0], 0) << "no Esc held: wait for ever";
   EXPECT_EQ(host_.read_timeouts[1], 100) << "quiet period after an Esc";

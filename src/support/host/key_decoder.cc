@@ -92,6 +92,21 @@ uint8_t SequenceKey(const KeyDecoder& d, uint8_t final) {
   return 0;
 }
 
+// Alt and a key: the terminal sends Esc and the key's character at once.
+uint8_t AltScan(uint8_t byte) {
+  static constexpr char kRows[][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr uint8_t kRowStart[] = {16, 30, 44};
+  if (byte >= 'A' && byte <= 'Z') byte = static_cast<uint8_t>(byte + 32);
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; kRows[r][i] != '\0'; ++i)
+      if (kRows[r][i] == byte) return static_cast<uint8_t>(kRowStart[r] + i);
+  if (byte >= '1' && byte <= '9') return static_cast<uint8_t>(120 + byte - '1');
+  if (byte == '0') return 129;
+  if (byte == '-') return 130;
+  if (byte == '=') return 131;
+  return 0;
+}
+
 int Utf8Length(uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -148,8 +163,9 @@ int FeedKeyByte(KeyDecoder& d, uint8_t byte, uint8_t* out) {
       Hold(d, byte);
       return 0;
     }
-    // Esc on its own, then the byte as a key of its own.
     d.count = 0;
+    if (const uint8_t alt = AltScan(byte)) return Extended(alt, out);
+    // Esc on its own, then the byte as a key of its own.
     out[0] = kEsc;
     return 1 + FeedKeyByte(d, byte, out + 1);
   }

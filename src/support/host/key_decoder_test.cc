@@ -76,8 +76,23 @@ TEST(KeyDecoderTest, Sequences) {
       {"\x1b[[Zx", {'x'}},
       {"\x1b[" + std::string(40, '1') + "~x", {'x'}},
       {"\x1b[4444444444~x", {'x'}},
-      // An Esc before a byte that starts no sequence is a key of its own.
-      {"\x1bx", {27, 'x'}},
+      // Esc with a letter, digit, - or = in one burst is Alt and that key.
+      {"\x1bx", {0, 45}},
+      {"\x1bQ", {0, 16}},
+      {"\x1b"
+       "a",
+       {0, 30}},
+      {"\x1b"
+       "1",
+       {0, 120}},
+      {"\x1b"
+       "0",
+       {0, 129}},
+      {"\x1b=", {0, 131}},
+      // An Esc before any other byte that starts no sequence is a key of
+      // its own.
+      {"\x1b!", {27, '!'}},
+      {"\x1b\r", {27, 13}},
       {"\x1b\x1b[A", {27, 0, 72}},
       {std::string("\x1b\0", 2), {27, 0, 3}},
       // A control byte breaks a sequence off and counts alone.
