@@ -70,9 +70,19 @@ pid_t Start(const e2e::TempDir& dir, const std::string& node) {
   return pid;
 }
 
+// The status as a shell gives it; a run that does not end within 20 s
+// fails the test and is killed, so that nothing hangs.
 int Wait(pid_t pid) {
   int status = 0;
-  waitpid(pid, &status, 0);
+  for (int waited_ms = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited_ms) {
+    if (waited_ms == 20000) {
+      ADD_FAILURE() << "the door did not end within 20 s";
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    usleep(1000);
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -151,8 +161,9 @@ TEST(DoorRobustnessTest, NodesAtOnceNeverMixTheirWritesOfTheList) {
     for (int i = 1; i < 7; ++i) {
       EXPECT_TRUE(names.count(lines[i]))
           << "line " << i + 1 << ": " << lines[i];
-      if (lines[i].rfind("Caller ", 0) == 0)
+      if (lines[i].rfind("Caller ", 0) == 0) {
         EXPECT_TRUE(seen.insert(lines[i]).second) << "twice: " << lines[i];
+      }
     }
     EXPECT_TRUE(lines[1].rfind("Caller ", 0) == 0) << lines[1];
     // Each node's entry reaches the shared log whole.
