@@ -57,6 +57,8 @@ void PutCursor(int column, int row) {
   Put("H");
 }
 
+constexpr uint8_t kBlankAttr = 0x07;
+
 // PC colour numbers run blue first, ANSI's red first.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -168,19 +170,25 @@ void TerminalHost::Show(const Screen& screen) {
   frame.length = 0;
   const bool whole =
       !shown_.valid || columns != shown_.columns || rows != shown_.rows;
-  if (whole) Put("\x1b[0m\x1b[H\x1b[2J");
+  int attr = -1;
+  if (whole) {
+    // Erased in the PC's light grey on black, blank cells of that colour
+    // need no drawing of their own.
+    PutAttr(kBlankAttr);
+    Put("\x1b[H\x1b[2J");
+    attr = kBlankAttr;
+    std::memset(shown_.chars, ' ', sizeof shown_.chars);
+    std::memset(shown_.attrs, kBlankAttr, sizeof shown_.attrs);
+  }
 
   bool drew = false;
   int at_column = 0;  // where the terminal's cursor is, 0 when unknown
   int at_row = 0;
-  int attr = -1;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
       const uint8_t ch = screen.chars[r][c];
       const uint8_t at = screen.attrs[r][c];
-      if (!whole && ch == shown_.chars[r][c] && at == shown_.attrs[r][c]) {
-        continue;
-      }
+      if (ch == shown_.chars[r][c] && at == shown_.attrs[r][c]) continue;
       if (!drew) {
         // The last cell must not scroll the terminal.
         Put("\x1b[?7l");
