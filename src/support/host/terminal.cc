@@ -185,6 +185,10 @@ void TerminalHost::Show(const Screen& screen) {
   int at_column = 0;  // where the terminal's cursor is, 0 when unknown
   int at_row = 0;
   for (int r = 0; r < rows; ++r) {
+    if (std::memcmp(screen.chars[r], shown_.chars[r], columns) == 0 &&
+        std::memcmp(screen.attrs[r], shown_.attrs[r], columns) == 0) {
+      continue;
+    }
     for (int c = 0; c < columns; ++c) {
       const uint8_t ch = screen.chars[r][c];
       const uint8_t at = screen.attrs[r][c];
