@@ -212,6 +212,9 @@ struct ErrorScreenCase {
   std::vector<Marked> rows;
 };
 
+// Names the case in test listings instead of its bytes.
+void PrintTo(const ErrorScreenCase& c, std::ostream* os) { *os << c.name; }
+
 const char kCheckLine[] =
     "Please Check Your Command Line!  See NATALBOX.DOC For Help!";
 
