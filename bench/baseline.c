@@ -14,8 +14,7 @@
 enum { kLineMax = 255 };
 
 /* The first `count` lines of a file; lines past its end are empty. */
-static int read_lines(const char *path, char lines[][kLineMax + 1],
-                      int count) {
+static int read_lines(const char *path, char lines[][kLineMax + 1], int count) {
   int fd = open(path, O_RDONLY);
   if (fd < 0) return -1;
   char buf[4096];

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* kDayNames[7] = {"Sunday",   "Monday", "Tuesday",
+constexpr const char* kDayNames[7] = {"Sunday",    "Monday",   "Tuesday",
                                       "Wednesday", "Thursday", "Friday",
                                       "Saturday"};
 constexpr const char* kMonthNames[13] = {
@@ -50,13 +50,26 @@ void FormatDate(int16_t day, int16_t month, int16_t year, bool leading_zeros,
   if (two_digit_year && y.size() == 4) y = Str255(y.view().substr(2, 2));
   const Str255* parts[3];
   switch (order) {
-    case 1: parts[0] = &m, parts[1] = &d, parts[2] = &y; break;
-    case 2: parts[0] = &d, parts[1] = &m, parts[2] = &y; break;
-    case 3: parts[0] = &y, parts[1] = &m, parts[2] = &d; break;
-    case 4: parts[0] = &y, parts[1] = &d, parts[2] = &m; break;
-    case 5: parts[0] = &d, parts[1] = &y, parts[2] = &m; break;
-    case 6: parts[0] = &m, parts[1] = &y, parts[2] = &d; break;
-    default: return;
+    case 1:
+      parts[0] = &m, parts[1] = &d, parts[2] = &y;
+      break;
+    case 2:
+      parts[0] = &d, parts[1] = &m, parts[2] = &y;
+      break;
+    case 3:
+      parts[0] = &y, parts[1] = &m, parts[2] = &d;
+      break;
+    case 4:
+      parts[0] = &y, parts[1] = &d, parts[2] = &m;
+      break;
+    case 5:
+      parts[0] = &d, parts[1] = &y, parts[2] = &m;
+      break;
+    case 6:
+      parts[0] = &m, parts[1] = &y, parts[2] = &d;
+      break;
+    default:
+      return;
   }
   out = *parts[0];
   out.Append(separator);

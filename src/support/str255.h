@@ -13,7 +13,8 @@ class Str255 {
 
   constexpr Str255() = default;
   constexpr Str255(std::string_view text) { Assign(text); }  // NOLINT
-  constexpr Str255(const char* text) : Str255(std::string_view(text)) {}  // NOLINT
+  constexpr Str255(const char* text)
+      : Str255(std::string_view(text)) {}  // NOLINT
 
   constexpr void Assign(std::string_view text) {
     len_ = 0;

@@ -29,15 +29,21 @@ TEST(ReadLinesTest, BytesToLines) {
       {"empty file", "", {"", "", "", "", ""}},
       {"short file", "a\r\nb\r\nc\r\n", {"a", "b", "c", "", ""}},
       {"last line without end", "a\r\nlast", {"a", "last", "", "", ""}},
-      {"long line cut, next intact", long_line + "\r\nnext\r\n",
+      {"long line cut, next intact",
+       long_line + "\r\nnext\r\n",
        {std::string(255, 'x'), "next", "", "", ""}},
-      {"byte 26 begins line 3", "a\r\nb\r\n\x1AZZ\r\nmore\r\n",
+      {"byte 26 begins line 3",
+       "a\r\nb\r\n\x1AZZ\r\nmore\r\n",
        {"a", "b", "", "", ""}},
-      {"byte 26 inside a line", "AB\x1A" "CD\r\nE\r\n", {"AB", "", "", "", ""}},
+      {"byte 26 inside a line",
+       "AB\x1A"
+       "CD\r\nE\r\n",
+       {"AB", "", "", "", ""}},
       {"lone CR", "a\rb\rc", {"a", "b", "c", "", ""}},
       {"lone LF", "a\nb\nc\r\nd", {"a\nb\nc", "d", "", "", ""}},
       {"CR CR LF", "a\r\r\nb", {"a", "", "b", "", ""}},
-      {"more lines than asked", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n",
+      {"more lines than asked",
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n",
        {"1", "2", "3", "4", "5"}},
   };
   for (const auto& c : cases) {
@@ -141,7 +147,8 @@ TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
   {
     TempDir dir;
     CaptureEnd capture;
-    ExpectEnd(capture, {"missing file", 2, "Runtime error 002 at 0120:0001.\r\n"},
+    ExpectEnd(capture,
+              {"missing file", 2, "Runtime error 002 at 0120:0001.\r\n"},
               [] { ReadAll("door.sys", 3); });
   }
   {
@@ -155,8 +162,9 @@ TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
     TempDir dir;
     mkdir("sfbday.clr", 0755);
     CaptureEnd capture;
-    ExpectEnd(capture, {"directory in the file's place", 5,
-                        "Runtime error 005 at 0220:0001.\r\n"},
+    ExpectEnd(capture,
+              {"directory in the file's place", 5,
+               "Runtime error 005 at 0220:0001.\r\n"},
               [] { CreateText("SFBDAY.CLR", site::kBulletinColour); });
     EXPECT_EQ(dir.List(), "sfbday.clr ");
   }
@@ -165,20 +173,21 @@ TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
     mkdir("work", 0755);
     symlink("/dev/full", "work/CALLERS.LOG");
     CaptureEnd capture;
-    ExpectEnd(capture, {"full disk", 101, "Runtime error 101 at 0150:0003.\r\n"},
-              [] {
-                TextWriter log = AppendText("work\\callers.log", site::kCallersLog);
-                WriteText(log, "entry");
-                EndLine(log);
-                CloseText(log);
-              });
+    ExpectEnd(
+        capture, {"full disk", 101, "Runtime error 101 at 0150:0003.\r\n"}, [] {
+          TextWriter log = AppendText("work\\callers.log", site::kCallersLog);
+          WriteText(log, "entry");
+          EndLine(log);
+          CloseText(log);
+        });
   }
   {
     TempDir dir;
     CaptureEnd capture;
-    ExpectEnd(capture,
-              {"append to a missing file", 2, "Runtime error 002 at 0150:0001.\r\n"},
-              [] { AppendText("callers.log", site::kCallersLog); });
+    ExpectEnd(
+        capture,
+        {"append to a missing file", 2, "Runtime error 002 at 0150:0001.\r\n"},
+        [] { AppendText("callers.log", site::kCallersLog); });
   }
 }
 

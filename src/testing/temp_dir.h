@@ -28,8 +28,7 @@ class TempDir {
   ~TempDir() {
     std::filesystem::current_path(old_);
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::all,
-                                 ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::all, ignored);
     std::filesystem::remove_all(path_, ignored);
   }
   const std::string& path() const { return path_; }

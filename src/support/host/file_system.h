@@ -53,7 +53,8 @@ class FileSystem {
 };
 
 FileSystem& Fs();
-// Tests put a fake or a fault-injecting wrapper in place; null restores the host.
+// Tests put a fake or a fault-injecting wrapper in place; null restores the
+// host.
 void SetFileSystem(FileSystem* fs);
 
 #endif  // NATALBOX_SUPPORT_HOST_FILE_SYSTEM_H_

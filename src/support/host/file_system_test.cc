@@ -32,13 +32,13 @@ TEST(PathResolutionTest, ExactThenFoldedThenFirstInByteOrder) {
     const char* path;
     std::string reached;
   } cases[] = {
-      {"Drop\\door.sys", "lower"},     // an exact match wins
+      {"Drop\\door.sys", "lower"},  // an exact match wins
       {"Drop\\DOOR.SYS", "upper"},
-      {"drop\\DOOR.sys", "upper"},     // of several, the first in byte order
+      {"drop\\DOOR.sys", "upper"},  // of several, the first in byte order
       {"DROP\\sfdoors.dat", "sf"},
-      {"drop/SfDoors.Dat", "sf"},      // slashes are separators too
+      {"drop/SfDoors.Dat", "sf"},  // slashes are separators too
       {"work\\SUB\\log.TXT", "deep"},
-      {"drop\\\\sfdoors.dat", "sf"},   // a doubled separator is passed on
+      {"drop\\\\sfdoors.dat", "sf"},  // a doubled separator is passed on
       {"drop\\missing", "error 2"},
       {"nodir\\door.sys", "error 3"},
       {"plain\\door.sys", "error 3"},  // a file where a directory should be
