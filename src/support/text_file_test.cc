@@ -1,6 +1,7 @@
 #include "support/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -192,18 +193,41 @@ TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
 }
 
 TEST(FailureTest, ReadOnlyFileIsAccessDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "file modes stop no write for root";
   TempDir dir;
   dir.Write("natalbox.dat", "old\r\n");
   chmod("natalbox.dat", 0444);
-  CaptureEnd capture;
-  ExpectEnd(capture,
-            {"read-only file", 5, "Runtime error 005 at 0132:0001.\r\n"}, [] {
-              Str255 lines[1] = {"new"};
-              WriteLines("natalbox.dat", lines, 1, site::kGiftListWrite);
-            });
+  // File modes stop no write for root: the write is tried as an ordinary
+  // user, in a child that owns the directory.
+  constexpr uid_t kUser = 65534;
+  const bool as_user = geteuid() == 0;
+  if (as_user) {
+    ASSERT_EQ(chown(dir.path().c_str(), kUser, kUser), 0);
+    ASSERT_EQ(chown("natalbox.dat", kUser, kUser), 0);
+  }
+  fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (as_user && (setresgid(kUser, kUser, kUser) != 0 ||
+                    setresuid(kUser, kUser, kUser) != 0))
+      _exit(99);
+    int out = open("report.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    SetEndHook([](int status) {
+      StdOutFlush();
+      _exit(status);
+    });
+    Str255 lines[1] = {"new"};
+    WriteLines("natalbox.dat", lines, 1, site::kGiftListWrite);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 99) << "could not become an ordinary user";
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_EQ(dir.Read("report.txt"), "Runtime error 005 at 0132:0001.\r\n");
   EXPECT_EQ(dir.Read("natalbox.dat"), "old\r\n");
-  EXPECT_EQ(dir.List(), "natalbox.dat ");
+  EXPECT_EQ(dir.List(), "natalbox.dat report.txt ");
 }
 
 }  // namespace
