@@ -17,25 +17,6 @@ const std::string kEntry =
     "   -------------------------------------------------\r\n"
     " \r\n";
 
-// How the program ended inside `step`, and its report; status -1 when the
-// step returned.
-struct Ending {
-  int status = -1;
-  std::string report;
-};
-template <typename Step>
-Ending RunToEnd(Step step) {
-  Ending ending;
-  CaptureEnd capture;
-  try {
-    step();
-  } catch (const ProgramEnded& ended) {
-    ending.status = ended.status;
-  }
-  ending.report = capture.Output();
-  return ending;
-}
-
 class CallersLogTest : public ::testing::Test {
  protected:
   CallersLogTest() {

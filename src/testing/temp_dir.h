@@ -105,4 +105,23 @@ class CaptureEnd {
   std::string file_;
 };
 
+// How the program ended inside `step`, and its report; status -1 when the
+// step returned.
+struct Ending {
+  int status = -1;
+  std::string report;
+};
+template <typename Step>
+Ending RunToEnd(Step step) {
+  Ending ending;
+  CaptureEnd capture;
+  try {
+    step();
+  } catch (const ProgramEnded& ended) {
+    ending.status = ended.status;
+  }
+  ending.report = capture.Output();
+  return ending;
+}
+
 #endif  // NATALBOX_TESTING_TEMP_DIR_H_
