@@ -358,10 +358,8 @@ TEST(DoorRunTest, ExtraMinutesBecomeSecondsInLine16) {
       {"", "0"},
       {"-5", "-300"},
       {"abc", "0"},
-      {"600", "32767"},  // beyond 16
-                         // bits: the
-                         // largest value,
-                         // not a wrap
+      // Beyond 16 bits: the largest value, not a wrap.
+      {"600", "32767"},
       {"-600", "-32768"},
   };
   for (const auto& c : cases) {
