@@ -14,46 +14,13 @@
 #include "support/host/file_system.h"
 #include "support/program.h"
 #include "support/std_output.h"
+#include "testing/cp437.h"
+#include "testing/crlf.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
 using Variant = BulletinVariant;
-
-// The glyph table of the bulletins, kept here apart from the program's own.
-std::string Cp437(std::string_view utf8) {
-  static constexpr struct {
-    std::string_view glyph;
-    char byte;
-  } kGlyphs[] = {
-      {"┌", '\xDA'}, {"┐", '\xBF'}, {"└", '\xC0'}, {"┘", '\xD9'},
-      {"├", '\xC3'}, {"┤", '\xB4'}, {"│", '\xB3'}, {"─", '\xC4'},
-      {"╦", '\xCB'}, {"╩", '\xCA'}, {"╬", '\xCE'}, {"═", '\xCD'},
-      {"╠", '\xCC'}, {"╣", '\xB9'}, {"║", '\xBA'}, {"╚", '\xC8'},
-  };
-  std::string out;
-  while (!utf8.empty()) {
-    if (static_cast<unsigned char>(utf8[0]) < 0x80) {
-      out += utf8[0];
-      utf8.remove_prefix(1);
-      continue;
-    }
-    bool known = false;
-    for (const auto& g : kGlyphs) {
-      if (utf8.starts_with(g.glyph)) {
-        out += g.byte;
-        utf8.remove_prefix(g.glyph.size());
-        known = true;
-        break;
-      }
-    }
-    if (!known) {
-      ADD_FAILURE() << "no CP437 byte for " << utf8;
-      return out;
-    }
-  }
-  return out;
-}
 
 std::string Spaces(int n) { return std::string(n, ' '); }
 
@@ -76,30 +43,33 @@ std::vector<PlainLine> ExpectedPlain(Variant variant,
   const int m = static_cast<int>(minutes.size());
   std::vector<PlainLine> lines = {
       {kHeader, 4},
-      {Spaces(16) + Cp437("┌╦   ╦┐ ┌╦═══╦┐ ┌╦═══╦┐ ┌╦═══╦┐ ┌╦   ╦┐") +
+      {Spaces(16) + Utf8ToCp437("┌╦   ╦┐ ┌╦═══╦┐ ┌╦═══╦┐ ┌╦═══╦┐ ┌╦   ╦┐") +
            Spaces(13),
        68},
-      {Spaces(16) + Cp437("├╬═══╬┤ ├╬═══╬┤ │╠═══╩┘ │╠═══╩┘ └╩═══╣│") +
+      {Spaces(16) + Utf8ToCp437("├╬═══╬┤ ├╬═══╬┤ │╠═══╩┘ │╠═══╩┘ └╩═══╣│") +
            Spaces(13),
        68},
-      {Spaces(16) + Cp437("└╩   ╩┘ └╩   ╩┘ └╩      └╩      └╩═══╩┘") +
+      {Spaces(16) + Utf8ToCp437("└╩   ╩┘ └╩   ╩┘ └╩      └╩      └╩═══╩┘") +
            Spaces(13),
        68},
       {Spaces(68), 68},
       {Spaces(68), 68},
       {Spaces(4) +
-           Cp437("┌╦══╦┐  ┌╦═╦═╦┐ ┌╦═══╦┐ ┌╦═╦═╦┐ ┌╦   ╦┐ ┌╦══╦─┐ ┌╦═══╦┐ "
-                 "┌╦   ╦┐") +
+           Utf8ToCp437(
+               "┌╦══╦┐  ┌╦═╦═╦┐ ┌╦═══╦┐ ┌╦═╦═╦┐ ┌╦   ╦┐ ┌╦══╦─┐ ┌╦═══╦┐ "
+               "┌╦   ╦┐") +
            Spaces(1),
        68},
       {Spaces(4) +
-           Cp437("│╠══╩╦┐    ║    │╠══╦╩┘    ║    ├╬═══╬┤ │║  ╚╦┤ ├╬═══╬┤ "
-                 "└╩═══╣│") +
+           Utf8ToCp437(
+               "│╠══╩╦┐    ║    │╠══╦╩┘    ║    ├╬═══╬┤ │║  ╚╦┤ ├╬═══╬┤ "
+               "└╩═══╣│") +
            Spaces(1),
        68},
       {Spaces(4) +
-           Cp437("└╩═══╩┘ └╩═╩═╩┘ └╩  ╚═┘    ╩    └╩   ╩┘ └╩═══╩┘ └╩   ╩┘ "
-                 "└╩═══╩┘") +
+           Utf8ToCp437(
+               "└╩═══╩┘ └╩═╩═╩┘ └╩  ╚═┘    ╩    └╩   ╩┘ └╩═══╩┘ └╩   ╩┘ "
+               "└╩═══╩┘") +
            Spaces(1),
        68},
       {Separator(), 68},
@@ -142,6 +112,13 @@ std::vector<int> ExpectedColourLengths(Variant variant, int minutes_length) {
   return {4,  60, 59, 60, 57, 59, 59, 60, 57, 59,
           60, 54, 60, 55, 60, 60, 60, 60, 60, 55 + minutes_length,
           60, 50, 60, 60, 1,  16};
+}
+
+// The plain bulletin's bytes for its expected lines.
+std::string PlainFile(const std::vector<PlainLine>& lines) {
+  std::vector<std::string> texts;
+  for (const PlainLine& line : lines) texts.push_back(line.bytes);
+  return CrLf(texts);
 }
 
 // A file's lines; every one, the last included, must end in CR LF.
@@ -200,13 +177,11 @@ TEST(WriteBulletinsTest, WritesBothFilesOfEachVariant) {
       EXPECT_EQ(colour.substr(0, 6), "\x05\x0C\x02\x03\r\n");
 
       const std::vector<PlainLine> expected = ExpectedPlain(variant, minutes);
-      std::string expected_bytes;
       for (const PlainLine& line : expected) {
         EXPECT_EQ(static_cast<int>(line.bytes.size()), line.length)
             << "expected line " << &line - expected.data() + 1;
-        expected_bytes += line.bytes + "\r\n";
       }
-      EXPECT_EQ(plain, expected_bytes);
+      EXPECT_EQ(plain, PlainFile(expected));
       const std::vector<std::string> plain_lines = SplitLines(plain);
       ASSERT_GE(plain_lines.size(), 4u);
       EXPECT_EQ(
@@ -349,12 +324,8 @@ TEST(WriteBulletinsTest, WritesOneFileAfterTheOtherInTheVariantsOrder) {
     WriteBulletins(c.variant, MakeConfig("display\\", "30"));
     SetFileSystem(nullptr);
     EXPECT_EQ(recorder.events, c.events);
-    EXPECT_EQ(dir.Read("display/sfbday.BBS"), [&] {
-      std::string bytes;
-      for (const PlainLine& line : ExpectedPlain(c.variant, "30"))
-        bytes += line.bytes + "\r\n";
-      return bytes;
-    }());
+    EXPECT_EQ(dir.Read("display/sfbday.BBS"),
+              PlainFile(ExpectedPlain(c.variant, "30")));
   }
 }
 

@@ -18,6 +18,8 @@
 #include "support/host/clock.h"
 #include "support/host/console_host.h"
 #include "support/std_output.h"
+#include "testing/crlf.h"
+#include "testing/drop_files.h"
 #include "testing/faulty_file_system.h"
 #include "testing/temp_dir.h"
 
@@ -41,29 +43,21 @@ const char* const kFiles[] = {"node/SFDOORS.DAT", "display/sfbday.BBS",
                               "display/sfbday.clr", "work/CALLERS.LOG",
                               "door/natalbox.dat"};
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
-
 void LayTree(const TempDir& dir, const std::string& security) {
-  std::vector<std::string> door(52, "0");
-  door[9] = "Jane Doe";
-  door[14] = security;
-  door[31] = "06-15-80";
-  dir.Write("node/DOOR.SYS", Lines(door));
+  dir.Write(
+      "node/DOOR.SYS",
+      CrLf(DoorSysLines({{10, "Jane Doe"}, {15, security}, {32, "06-15-80"}})));
   std::vector<std::string> sf(40, "x");
   sf[1] = "Jane Doe";
-  dir.Write("node/SFDOORS.DAT", Lines(sf));
+  dir.Write("node/SFDOORS.DAT", CrLf(sf));
   dir.Write("work/CALLERS.LOG", "earlier entries\r\n\x1A");
   dir.Write("display/sfbday.BBS", "an older plain bulletin");
   dir.Write("display/sfbday.clr", "an older colour bulletin");
   dir.Write(
       "door/natalbox.cfg",
-      Lines({dir.path() + "/work", dir.path() + "/display", "30", "Y", "10"}));
-  dir.Write("door/natalbox.dat", Lines({"Sunday June 14, 2026", "Someone",
-                                        "Not Used", "0", "0", "0", "0"}));
+      CrLf({dir.path() + "/work", dir.path() + "/display", "30", "Y", "10"}));
+  dir.Write("door/natalbox.dat", CrLf({"Sunday June 14, 2026", "Someone",
+                                       "Not Used", "0", "0", "0", "0"}));
 }
 
 std::map<std::string, std::string> Snapshot(const TempDir& dir) {

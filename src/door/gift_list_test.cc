@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/host/clock.h"
+#include "testing/crlf.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -21,12 +22,6 @@ std::vector<std::string> Lines(const GiftList& list) {
   std::vector<std::string> lines;
   for (const Str255& line : list.lines) lines.emplace_back(line.view());
   return lines;
-}
-
-std::string FileOf(std::vector<std::string> lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
 }
 
 class GiftListTest : public ::testing::Test {
@@ -49,7 +44,7 @@ TEST_F(GiftListTest, MissingFileIsCreatedAndReadBack) {
   const std::vector<std::string> fresh = {kToday,     "Not Used", "Not Used",
                                           "Not Used", "Not Used", "Not Used",
                                           "Not Used"};
-  EXPECT_EQ(dir.Read("natalbox.dat"), FileOf(fresh));
+  EXPECT_EQ(dir.Read("natalbox.dat"), CrLf(fresh));
   // Read back with six lines; the seventh stands as "0".
   std::vector<std::string> in_memory = fresh;
   in_memory[6] = "0";
@@ -64,7 +59,7 @@ TEST_F(GiftListTest, TodaysFileIsTakenAsItStands) {
   } cases[] = {
       {std::string(kToday) + "\r\nAnn\r\nBob",
        {kToday, "Ann", "Bob", "", "", "", ""}},
-      {FileOf({kToday, "1", "2", "3", "4", "5", "6", "7"}),
+      {CrLf({kToday, "1", "2", "3", "4", "5", "6", "7"}),
        {kToday, "1", "2", "3", "4", "5", "6"}},
   };
   for (const auto& c : cases) {
@@ -96,7 +91,7 @@ TEST_F(GiftListTest, RecordingShiftsTheNamesAndDropsTheSeventh) {
   const std::vector<std::string> expected = {kToday, "C7", "C6", "C5",
                                              "C4",   "C3", "C2"};
   EXPECT_EQ(Lines(list), expected);
-  EXPECT_EQ(dir.Read("natalbox.dat"), FileOf(expected));
+  EXPECT_EQ(dir.Read("natalbox.dat"), CrLf(expected));
 }
 
 TEST_F(GiftListTest, RecordingOnANewDayKeepsOnlyThatCaller) {
@@ -104,16 +99,16 @@ TEST_F(GiftListTest, RecordingOnANewDayKeepsOnlyThatCaller) {
   LoadGiftList(list);
   RecordRecipient(list, "John Smith");
   EXPECT_EQ(dir.Read("natalbox.dat"),
-            FileOf({kToday, "John Smith", "Not Used", "0", "0", "0", "0"}));
+            CrLf({kToday, "John Smith", "Not Used", "0", "0", "0", "0"}));
 }
 
 TEST_F(GiftListTest, RecordingDatesTheFileAtTheMomentOfWriting) {
-  dir.Write("natalbox.dat", FileOf({kToday, "Ann", "0", "0", "0", "0", "0"}));
+  dir.Write("natalbox.dat", CrLf({kToday, "Ann", "0", "0", "0", "0", "0"}));
   LoadGiftList(list);
   today = {2026, 6, 16, 2};  // midnight passes during the run
   RecordRecipient(list, "Bob");
-  EXPECT_EQ(dir.Read("natalbox.dat"), FileOf({"Tuesday June 16, 2026", "Bob",
-                                              "Ann", "0", "0", "0", "0"}));
+  EXPECT_EQ(dir.Read("natalbox.dat"),
+            CrLf({"Tuesday June 16, 2026", "Bob", "Ann", "0", "0", "0", "0"}));
 }
 
 }  // namespace

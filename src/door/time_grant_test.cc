@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "testing/crlf.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -32,9 +34,9 @@ TEST(EligibleForTimeTest, LevelAgainstMinimum) {
 }
 
 std::string Numbered(int from, int to) {
-  std::string bytes;
-  for (int i = from; i <= to; ++i) bytes += "L" + std::to_string(i) + "\r\n";
-  return bytes;
+  std::vector<std::string> lines;
+  for (int i = from; i <= to; ++i) lines.push_back("L" + std::to_string(i));
+  return CrLf(lines);
 }
 
 class GrantTimeTest : public ::testing::Test {
