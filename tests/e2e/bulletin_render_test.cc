@@ -9,6 +9,7 @@
 
 #include "bulletin/bulletins.h"
 #include "harness.h"
+#include "testing/cp437.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ TEST(BulletinRenderTest, LettersHoldThePlainGlyphsInTheirRowColours) {
     const ScreenImage screen = RenderStream(bulletins.colour);
     int glyphs = 0;
     for (int row : {2, 3, 4, 7, 8, 9}) {
-      EXPECT_EQ(screen.Row(row), Trimmed(e2e::Cp437ToUtf8(plain[row - 1])))
+      EXPECT_EQ(screen.Row(row), Trimmed(Cp437ToUtf8(plain[row - 1])))
           << "row " << row;
       const int first = row < 5 ? 17 : 5;
       const int colour = row % 5 == 2 ? kWhite : row % 5 == 3 ? kCyan : kBlue;

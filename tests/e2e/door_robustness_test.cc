@@ -13,29 +13,22 @@
 #include <vector>
 
 #include "harness.h"
+#include "testing/crlf.h"
+#include "testing/drop_files.h"
 
 namespace {
 
 constexpr const char* kFaketime =
     "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
-
 void LayNode(const e2e::TempDir& dir, const std::string& node,
              const std::string& name) {
-  std::vector<std::string> door(52, "0");
-  door[9] = name;
-  door[14] = "20";
-  door[31] = "06-15-77";
-  dir.WriteFile(node + "/DOOR.SYS", Lines(door));
+  dir.WriteFile(node + "/DOOR.SYS",
+                CrLf(DoorSysLines({{10, name}, {15, "20"}, {32, "06-15-77"}})));
   std::vector<std::string> sf(34, "1");
   sf[1] = name;
   sf[15] = "3600";
-  dir.WriteFile(node + "/SFDOORS.DAT", Lines(sf));
+  dir.WriteFile(node + "/SFDOORS.DAT", CrLf(sf));
 }
 
 void LayTree(const e2e::TempDir& dir) {
@@ -44,9 +37,9 @@ void LayTree(const e2e::TempDir& dir) {
   dir.WriteFile("display/sfbday.BBS", "older plain");
   dir.WriteFile("display/sfbday.clr", "older colour");
   dir.WriteFile("door/natalbox.cfg",
-                Lines({dir.Path("work"), dir.Path("display"), "30", "Y", "5"}));
-  dir.WriteFile("door/natalbox.dat", Lines({"Sunday June 14, 2026", "Someone",
-                                            "0", "0", "0", "0", "0"}));
+                CrLf({dir.Path("work"), dir.Path("display"), "30", "Y", "5"}));
+  dir.WriteFile("door/natalbox.dat", CrLf({"Sunday June 14, 2026", "Someone",
+                                           "0", "0", "0", "0", "0"}));
 }
 
 // Starts the program with no terminal, its output thrown away.

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "testing/crlf.h"
+#include "testing/drop_files.h"
 
 namespace e2e {
 namespace {
@@ -32,23 +34,20 @@ constexpr const char* kList = "door/natalbox.dat";
 const std::vector<std::string> kServedFiles = {kPlain, kColour, kList, kSfDoors,
                                                kLog};
 
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-// DOOR.SYS as the BBS writes it, 52 lines; the door reads lines 10, 15, 32.
-std::vector<std::string> DoorSysLines(const std::string& name,
-                                      const std::string& security,
-                                      const std::string& birth) {
-  std::vector<std::string> lines(52, "0");
-  const std::pair<int, std::string> set[] = {
-      {1, "COM1:"},          {2, "38400"}, {10, name}, {11, "Springfield"},
-      {15, security},        {18, "3600"}, {20, "GR"}, {23, ""},
-      {31, "C:\\SF\\FILES"}, {32, birth}};
-  for (const auto& [number, text] : set) lines[number - 1] = text;
-  return lines;
+// DOOR.SYS of a caller; the door reads lines 10, 15, 32.
+std::vector<std::string> CallerDoorSys(const std::string& name,
+                                       const std::string& security,
+                                       const std::string& birth) {
+  return DoorSysLines({{1, "COM1:"},
+                       {2, "38400"},
+                       {10, name},
+                       {11, "Springfield"},
+                       {15, security},
+                       {18, "3600"},
+                       {20, "GR"},
+                       {23, ""},
+                       {31, "C:\\SF\\FILES"},
+                       {32, birth}});
 }
 
 // SFDOORS.DAT as the BBS writes it, 34 lines; line 16 is the time.
@@ -76,7 +75,7 @@ struct Bbs {
 // display directories.
 void LayOut(const TempDir& dir, const Bbs& s) {
   dir.WriteFile("node1/DOOR.SYS",
-                CrLf(DoorSysLines(s.name, s.security, s.birth)));
+                CrLf(CallerDoorSys(s.name, s.security, s.birth)));
   dir.WriteFile(kSfDoors, CrLf(SfDoorsLines(s.name)));
   dir.WriteFile("door/natalbox.cfg",
                 CrLf({dir.Path("work"), dir.Path("display"), s.minutes,
@@ -399,7 +398,7 @@ TEST(DoorRunTest, LogEntryReplacesAnEndOfTextMark) {
 // DOOR.SYS and SFDOORS.DAT in the forms BBS software leaves them.
 TEST(DoorRunTest, TakesDropFilesAsTheBbsWritesThem) {
   const std::vector<std::string> door =
-      DoorSysLines("John Smith", "20", "06-15-70");
+      CallerDoorSys("John Smith", "20", "06-15-70");
   std::vector<std::string> long_door = door;
   long_door[10] = std::string(300, 'S');  // line 11, the city
   const std::vector<std::string> sf = SfDoorsLines("John Smith");
@@ -502,7 +501,7 @@ void ExpectFailure(const FailureCase& c, bool as_user) {
   const std::string list = ListFile(kToday, {"Ann", "0", "0", "0", "0", "0"});
   TempDir dir;
   LayOut(dir, {.list = list});
-  if (as_user) dir.GiveToRunUser();
+  if (as_user) GiveToRunUser(dir);
   c.spoil(dir);
   Outcome run = RunDoor(dir, kJune15, as_user);
   SCOPED_TRACE(run.screen.Dump());

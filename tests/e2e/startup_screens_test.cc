@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "testing/crlf.h"
+#include "testing/drop_files.h"
 
 namespace e2e {
 namespace {
@@ -22,19 +24,14 @@ const std::string kStrokes[] = {"│", "┤", "┐", "└", "┴",
 
 constexpr int kLightBlue = 9, kBlue = 1, kWhite = 15, kLightRed = 12;
 
-// A drop file of `count` CR LF lines with a few of them set.
-std::string DropFile(int count, std::vector<std::pair<int, std::string>> set) {
-  std::vector<std::string> lines(count);
-  for (auto& [number, text] : set) lines[number - 1] = text;
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
 // A caller whose birthday is not the fixed date, 2026-06-15.
 const std::string kDoorSys =
-    DropFile(51, {{10, "JOHN DOE"}, {15, "50"}, {32, "01-02-80"}});
-const std::string kSfDoors = DropFile(34, {{2, "JOHN DOE"}});
+    CrLf(DoorSysLines({{10, "JOHN DOE"}, {15, "50"}, {32, "01-02-80"}}));
+const std::string kSfDoors = [] {
+  std::vector<std::string> lines(34);
+  lines[1] = "JOHN DOE";
+  return CrLf(lines);
+}();
 const std::string kConfig = "C:\\SF\r\nC:\\SF\\DISPLAY\r\n30\r\nN\r\n10\r\n";
 
 // Drop files named as the BBS writes them: matching ignores letter case.

@@ -1,16 +1,33 @@
 // The harness's own read-back, checked on streams whose screens are known,
 // so that a fault in the screen tests is not the harness's.
 
-#include "harness.h"
+#include "vt_screen.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
-#include <vector>
+
+#include "testing/cp437.h"
 
 namespace e2e {
 namespace {
+
+TEST(Cp437Test, ControlsStayAndEveryGlyphMapsBackToItsByte) {
+  const struct {
+    char byte;
+    const char* utf8;
+  } kCases[] = {
+      {'\x01', "\x01"}, {'\x1b', "\x1b"}, {'\x7f', "⌂"}, {'\x9e', "₧"},
+      {'\xe1', "ß"},    {'\xf9', "∙"},    {'\xfa', "·"}, {'\xff', "\u00a0"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Cp437ToUtf8(std::string(1, c.byte)), c.utf8)
+        << static_cast<int>(static_cast<unsigned char>(c.byte));
+  }
+  std::string bytes;
+  for (int byte = 0; byte < 256; ++byte) bytes += static_cast<char>(byte);
+  EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(bytes)), bytes);
+}
 
 TEST(RenderStreamTest, MapsAnsiColoursToPcNumbersWithBoldAsBright) {
   struct Case {
@@ -52,25 +69,6 @@ TEST(RenderStreamTest, ReportsScrollingAndBells) {
   EXPECT_EQ(screen.Row(1), "row 2");
   EXPECT_EQ(screen.bells, 2);
   EXPECT_EQ(RenderStream("\x1b[25;1Hlast").lines_scrolled, 0);
-}
-
-TEST(TempDirTest, SnapshotsTellWhichPathsChanged) {
-  TempDir dir;
-  dir.WriteFile("a/keep.txt", "same");
-  dir.WriteFile("a/edit.txt", "old\r\n");
-  dir.WriteFile("gone.txt", "x");
-  dir.WriteFile("ro.txt", "r", 0444);
-  Tree before = dir.Snapshot();
-  EXPECT_EQ(ChangedPaths(before, dir.Snapshot()), std::vector<std::string>{});
-
-  dir.WriteFile("a/edit.txt", "new\r\n");
-  ASSERT_EQ(unlink(dir.Path("gone.txt").c_str()), 0);
-  dir.WriteFile("a/b/new.txt", "");
-  dir.SetMode("ro.txt", 0644);
-  EXPECT_EQ(ChangedPaths(before, dir.Snapshot()),
-            (std::vector<std::string>{"a/b", "a/b/new.txt", "a/edit.txt",
-                                      "gone.txt", "ro.txt"}));
-  EXPECT_EQ(dir.ReadFile("a/edit.txt"), "new\r\n");
 }
 
 }  // namespace

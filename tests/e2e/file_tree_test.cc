@@ -1,0 +1,35 @@
+// The harness's own snapshots, checked on changes whose paths are known, so
+// that a fault in the file tests is not the harness's.
+
+#include "file_tree.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+TEST(TempDirTest, SnapshotsTellWhichPathsChanged) {
+  TempDir dir;
+  dir.WriteFile("a/keep.txt", "same");
+  dir.WriteFile("a/edit.txt", "old\r\n");
+  dir.WriteFile("gone.txt", "x");
+  dir.WriteFile("ro.txt", "r", 0444);
+  Tree before = dir.Snapshot();
+  EXPECT_EQ(ChangedPaths(before, dir.Snapshot()), std::vector<std::string>{});
+
+  dir.WriteFile("a/edit.txt", "new\r\n");
+  ASSERT_EQ(unlink(dir.Path("gone.txt").c_str()), 0);
+  dir.WriteFile("a/b/new.txt", "");
+  dir.SetMode("ro.txt", 0644);
+  EXPECT_EQ(ChangedPaths(before, dir.Snapshot()),
+            (std::vector<std::string>{"a/b", "a/b/new.txt", "a/edit.txt",
+                                      "gone.txt", "ro.txt"}));
+  EXPECT_EQ(dir.ReadFile("a/edit.txt"), "new\r\n");
+}
+
+}  // namespace
+}  // namespace e2e
