@@ -16,8 +16,7 @@
 
 namespace {
 
-constexpr const char* kFaketime =
-    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+constexpr const char* kFaketime = NATALBOX_FAKETIME;
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string out;
