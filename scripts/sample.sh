@@ -3,6 +3,7 @@
 # made today's, in a scratch copy of the sample BBS tree.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/install-deps.sh" build
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$top/build" --target natalbox
 bbs=$(mktemp -d /tmp/natalbox-sample-XXXXXX)
