@@ -52,14 +52,15 @@ cp "$w/normal/door/natalbox.dat" "$w/huge/door/"
 truncate -s 1G "$w/huge/node1/DOOR.SYS"  # a sparse tail after line 51
 make_tree "$w/template" "$today"
 make_tree "$w/served" "$today"
-fresh_tree="rm -rf $w/served/node1 $w/served/work $w/served/display $w/served/door/natalbox.dat;
-  cp -r $w/template/node1 $w/template/work $w/template/display $w/served/"
+fresh_tree=$(printf 'rm -rf %q %q %q %q; cp -r %q %q %q %q' \
+  "$w/served/node1" "$w/served/work" "$w/served/display" "$w/served/door/natalbox.dat" \
+  "$w/template/node1" "$w/template/work" "$w/template/display" "$w/served/")
 for size in 1K 1G; do
   make_tree "$w/log$size" "$today"
   head -c 1024 /dev/zero | tr '\0' 'x' | fold -w 62 | sed 's/$/\r/' | head -c 1024 >"$w/log$size/work/CALLERS.LOG"
   truncate -s "$size" "$w/log$size/work/CALLERS.LOG"  # 1G: sparse past the text
 done
-reset_log() { echo "truncate -s $2 $w/$1/work/CALLERS.LOG; rm -f $w/$1/door/natalbox.dat"; }
+reset_log() { printf 'truncate -s %q %q; rm -f %q' "$2" "$w/$1/work/CALLERS.LOG" "$w/$1/door/natalbox.dat"; }
 
 # Mean wall time in milliseconds: wall DIR PREPARE COMMAND...
 wall() {
@@ -91,7 +92,7 @@ instructions() {
   [ -z "$prepare" ] || sh -c "$prepare"
   local run=(valgrind --tool=callgrind --callgrind-out-file="$out" "$@")
   if [ "$terminal" = tty ]; then
-    (cd "$dir" && script -qec "${run[*]}" /dev/null >/dev/null 2>&1)
+    (cd "$dir" && script -qec "$(printf '%q ' "${run[@]}")" /dev/null >/dev/null 2>&1)
   else
     (cd "$dir" && setsid -w "${run[@]}" >/dev/null 2>&1)
   fi
@@ -120,8 +121,10 @@ row() {
   printf '%-44s %9s %6s %13s %6s %13s %6s\n' "$name" "$ms" \
     "$([ "$ms" = - ] && echo - || ratio "$ms" "$base_ms")" "$ir" "$(ratio "$ir" "$base_ir")" \
     "$tty" "$(ratio "$tty" "$base_tty")"
-  eval "ms_$slug=\$ms ir_$slug=\$ir"
+  wall_ms[$slug]=$ms
+  instr[$slug]=$ir
 }
+declare -A wall_ms instr
 
 slug=baseline row "minimal C program (bench/baseline.c)" "$w/normal/door" "" "$baseline" "$w/normal/node1"
 slug=normal row "normal path (not the caller's birthday)" "$w/normal/door" "" "$door" "$w/normal/node1"
@@ -132,11 +135,11 @@ slug=log1G row "served, CALLERS.LOG of 1 GiB (sparse)" "$w/log1G/door" "$(reset_
 slug=error row "error screen (no DOOR.SYS, 1 beep)" "$w/normal/door" "" "$door" "$w/missing"
 
 echo
-normal_ratio=$(ratio "$ir_normal" "$ir_baseline")
+normal_ratio=$(ratio "${instr[normal]}" "${instr[baseline]}")
 verdict=$(awk -v r="$normal_ratio" 'BEGIN { print (r <= 1.3 ? "within" : "over") }')
 echo "normal path: $normal_ratio times the minimal C program's instructions, $verdict the target of 1.3"
-echo "DOOR.SYS with a 1 GiB tail: $(ratio "$ir_huge" "$ir_normal") times the instructions, $(ratio "$ms_huge" "$ms_normal") times the wall time of a short one"
-echo "CALLERS.LOG of 1 GiB: $(ratio "$ir_log1G" "$ir_log1K") times the instructions, $(ratio "$ms_log1G" "$ms_log1K") times the wall time of one of 1 KiB"
+echo "DOOR.SYS with a 1 GiB tail: $(ratio "${instr[huge]}" "${instr[normal]}") times the instructions, $(ratio "${wall_ms[huge]}" "${wall_ms[normal]}") times the wall time of a short one"
+echo "CALLERS.LOG of 1 GiB: $(ratio "${instr[log1G]}" "${instr[log1K]}") times the instructions, $(ratio "${wall_ms[log1G]}" "${wall_ms[log1K]}") times the wall time of one of 1 KiB"
 echo
 # The costliest functions by their own instructions, paths made relative.
 top_functions() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it: its contents and dependencies,
-# then an install, a run and a removal by dpkg in a scratch root, which
-# leave the machine's own package database untouched.
+# Debian's own checks (lintian), then an install, a run and a removal by
+# dpkg in a scratch root, which leave the machine's own package database
+# untouched.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-package"
@@ -17,9 +18,13 @@ rm -f "$build"/natalbox_*.deb
 deb=$(echo "$build"/natalbox_*_*.deb)
 [ -f "$deb" ] || fail "no package was built"
 
-# What the package holds: the program and its manual page, nothing else.
+# What the package holds: the program, its manual page, the sysop's manual,
+# the copyright and the changelog, nothing else.
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}')
 [ "$files" = "./usr/bin/natalbox
+./usr/share/doc/natalbox/NATALBOX.DOC
+./usr/share/doc/natalbox/changelog.gz
+./usr/share/doc/natalbox/copyright
 ./usr/share/man/man1/natalbox.1.gz" ] || fail "unexpected contents: $files"
 zcat <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/natalbox.1.gz) |
   groff -man -ww -z 2>"$scratch/groff" || true
@@ -35,8 +40,19 @@ needed=$(objdump -T "$scratch/unpacked/usr/bin/natalbox" | grep -o 'GLIBC_[0-9.]
   sed 's/GLIBC_//' | sort -V | tail -1)
 dpkg --compare-versions "$declared" ge "$needed" ||
   fail "Depends names libc6 $declared, the program needs $needed"
-libs=$(readelf -d "$scratch/unpacked/usr/bin/natalbox" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | xargs)
-[ "$libs" = "ld-linux-x86-64.so.2 libc.so.6" ] || fail "links against: $libs"
+# glibc alone: libc.so.6 and, where the program names it, the dynamic
+# loader, whose name differs from one architecture to the next.
+program="$scratch/unpacked/usr/bin/natalbox"
+loader=$(readelf -l "$program" | sed -n 's/.*Requesting program interpreter: \(.*\)\]/\1/p')
+[ -n "$loader" ] || fail "the program names no dynamic loader"
+libs=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | xargs)
+other=$(echo "$libs" | tr ' ' '\n' | { grep -vxF -e libc.so.6 -e "$(basename "$loader")" || true; } | xargs)
+[[ " $libs " == *" libc.so.6 "* && -z "$other" ]] || fail "links against: $libs"
+
+# Debian's checks: no error and no warning; what is only information is shown.
+lintian --info --display-info --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1 ||
+  fail "lintian: $(cat "$scratch/lintian")"
+grep -v '^N:' "$scratch/lintian" | grep -v 'root privileges' | sed 's/^/lintian: /' || true
 
 # A scratch root with its own dpkg database, in which libc6 stands as the
 # host has it so that the dependency is met as on a real system. The
@@ -55,6 +71,7 @@ run_dpkg -i "$deb" >"$scratch/dpkg.log" 2>&1 || fail "install failed: $(cat "$sc
   fail "not installed after dpkg -i"
 [ -x "$root/usr/bin/natalbox" ] || fail "no program in usr/bin"
 [ -f "$root/usr/share/man/man1/natalbox.1.gz" ] || fail "no manual page"
+[ -f "$root/usr/share/doc/natalbox/NATALBOX.DOC" ] || fail "no NATALBOX.DOC"
 
 # The installed program runs: with no argument it shows its screen and
 # ends with status 0 (two beeps, half a second).

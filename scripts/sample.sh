@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Builds the door and serves the bundled sample caller, whose birthday is
 # made today's, in a scratch copy of the sample BBS tree.
+#
+#   scripts/sample.sh [DIR]     the copy goes to DIR, a new directory
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/install-deps.sh" build
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$top/build" --target natalbox
-bbs=$(mktemp -d /tmp/natalbox-sample-XXXXXX)
+if [ $# -gt 0 ]; then
+  bbs=$1
+  mkdir "$bbs"
+else
+  bbs=$(mktemp -d /tmp/natalbox-sample-XXXXXX)
+fi
 cp -r "$top/sample/." "$bbs"
 today=$(date +%m-%d)
 sed -i "32s/^[0-9][0-9]-[0-9][0-9]/$today/" "$bbs/node1/DOOR.SYS"

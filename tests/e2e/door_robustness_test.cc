@@ -18,8 +18,7 @@
 
 namespace {
 
-constexpr const char* kFaketime =
-    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+constexpr const char* kFaketime = NATALBOX_FAKETIME;
 
 void LayNode(const e2e::TempDir& dir, const std::string& node,
              const std::string& name) {

@@ -22,8 +22,7 @@ namespace {
 using namespace std::literals;
 namespace fs = std::filesystem;
 
-constexpr const char* kFakeTimeLibrary =
-    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+constexpr const char* kFakeTimeLibrary = NATALBOX_FAKETIME;
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
 constexpr const char* kEnv = "/usr/bin/env";
 // The ordinary user of RunOptions::as_user: nobody / nogroup.

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a script of this repository needs, those of
+# them that are missing, through apt-get as root or with sudo.
+#
+#   scripts/install-deps.sh build    building the door
+#   scripts/install-deps.sh test     building it and running every test
+#   scripts/install-deps.sh render   building it and rendering bulletins
+set -euo pipefail
+
+build=(cmake ninja-build g++)
+case ${1:-} in
+  build) packages=("${build[@]}") ;;
+  test)
+    packages=("${build[@]}" pkg-config libgtest-dev libvterm-dev faketime util-linux clang
+      dpkg-dev groff-base lintian)
+    ;;
+  render) packages=("${build[@]}" ansilove) ;;
+  *)
+    echo "usage: $0 build|test|render" >&2
+    exit 2
+    ;;
+esac
+
+install() {
+  local missing=() p sudo=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  echo "installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || {
+      echo "missing packages and neither root nor sudo: ${missing[*]}" >&2
+      exit 1
+    }
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+install "${packages[@]}"
+if [ "$1" = test ]; then
+  # libFuzzer and the sanitizer runtimes of the release's own clang.
+  install "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+fi

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Checks NATALBOX.DOC and the manual page against the program itself.
+#   manual_test.sh CHECK SOURCE_DIR
+# error_codes   the site and operation codes both documents list are the
+#               ones the program's table defines, wherever in src/ it lives
+# plain_text    NATALBOX.DOC is ASCII with CR LF line ends, 79 columns
+# screen_texts  the error screens NATALBOX.DOC quotes are the program's
+set -euo pipefail
+check=$1
+top=$2
+doc="$top/NATALBOX.DOC"
+man="$top/man/natalbox.1"
+failed=0
+fail() { echo "$*" >&2; failed=1; }
+
+# The codes of one namespace of the table: "site" or "op", one per line as
+# four upper-case hex digits, in the order they are defined.
+table_codes() {
+  local files
+  files=$(grep -rlE --include='*.h' --include='*.cc' "^namespace $1 \{" "$top/src" | grep -v '_test\.cc$' || true)
+  [ "$(echo "$files" | grep -c .)" -eq 1 ] || { echo "namespace $1: defined in '${files}'" >&2; exit 1; }
+  awk -v ns="$1" '
+    $0 ~ "^namespace " ns " [{]" { on = 1; next }
+    on && /^}/ { exit }
+    on && match($0, /k[A-Za-z0-9]+ *= *0x[0-9A-Fa-f]+/) {
+      code = toupper(substr($0, RSTART, RLENGTH)); sub(/.*0X/, "", code)
+      while (length(code) < 4) code = "0" code
+      print code
+    }' "$files"
+}
+
+# Codes of a NATALBOX.DOC table: the rows under the heading that begins
+# with $1, up to the first blank line.
+doc_codes() {
+  tr -d '\r' <"$doc" | awk -v head="$1" '
+    index($0, head) == 1 { on = 1; next }
+    on && /^$/ { exit }
+    on && match($0, /^  [0-9A-F][0-9A-F][0-9A-F][0-9A-F]  /) { print substr($0, 3, 4) }'
+}
+
+# Codes of a manual page subsection: the .B lines of its tagged paragraphs.
+man_codes() {
+  awk -v head=".SS \"$1" '
+    index($0, head) == 1 { on = 1; next }
+    on && /^\.S[SH] / { exit }
+    on && /^\.B [0-9A-F][0-9A-F][0-9A-F][0-9A-F]$/ { print $2 }' "$man"
+}
+
+compare() {
+  local what=$1 expected=$2 listed=$3 where=$4
+  [ "$expected" = "$listed" ] ||
+    fail "$what in $where differ from the program's table:" \
+      "$(diff <(echo "$expected") <(echo "$listed") | grep '^[<>]' | tr '\n' ' ')"
+}
+
+case $check in
+  error_codes)
+    for ns in site op; do
+      codes=$(table_codes "$ns")
+      [ -n "$codes" ] || { echo "namespace $ns: no codes found" >&2; exit 1; }
+      dups=$(echo "$codes" | sort | uniq -d | xargs)
+      [ -z "$dups" ] || fail "namespace $ns: codes given twice: $dups"
+      codes=$(echo "$codes" | sort)
+      if [ "$ns" = site ]; then doc_head="  SSSS  Step"; man_head="Sites"; else doc_head="  OOOO  Operation"; man_head="Operations"; fi
+      compare "$ns codes" "$codes" "$(doc_codes "$doc_head" | sort)" NATALBOX.DOC
+      compare "$ns codes" "$codes" "$(man_codes "$man_head" | sort)" man/natalbox.1
+    done
+    ;;
+  plain_text)
+    LC_ALL=C grep -naP '[^\x20-\x7E\r]' "$doc" | head -3 | sed 's/^/not printable ASCII: /' >&2 && failed=1
+    LC_ALL=C grep -naP '(^|[^\r])$' "$doc" | head -3 | sed 's/^/no CR LF line end: /' >&2 && failed=1
+    LC_ALL=C grep -naP '\r(?!$)' "$doc" | head -3 | sed 's/^/a CR inside a line: /' >&2 && failed=1
+    [ "$(tail -c 2 "$doc" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "the last line has no CR LF"
+    tr -d '\r' <"$doc" | awk 'length > 79 { print "over 79 columns: " NR ": " $0; bad = 1 } END { exit bad }' >&2 ||
+      failed=1
+    ;;
+  screen_texts)
+    # The rows of each error screen, indented six blanks in the section on
+    # the screens; in the sources they stand as C string literals.
+    rows=$(tr -d '\r' <"$doc" | awk '/^The error screens\./ { on = 1; next }
+      on && /^  The checks are made/ { exit }
+      on && /^      [^ ]/ { sub(/^ +/, ""); print }')
+    [ "$(echo "$rows" | grep -c .)" -ge 8 ] || { echo "error screen rows not found: $rows" >&2; exit 1; }
+    while IFS= read -r row; do
+      literal=${row//\\/\\\\}
+      grep -rqF --include='*.cc' --exclude='*_test.cc' "\"$literal" "$top/src" ||
+        fail "not a text of the program: $row"
+    done <<<"$rows"
+    ;;
+  *)
+    echo "unknown check: $check" >&2
+    exit 2
+    ;;
+esac
+exit $failed
