@@ -20,7 +20,7 @@ std::string Reach(const char* path) {
   return std::string(buf, got);
 }
 
-TEST(PathResolutionTest, ExactThenFoldedThenFirstInByteOrder) {
+TEST(PathResolutionTest, EverySpellingReachesTheFirstInByteOrder) {
   TempDir dir;
   dir.Write("Drop/DOOR.SYS", "upper");
   dir.Write("Drop/door.sys", "lower");
@@ -32,7 +32,8 @@ TEST(PathResolutionTest, ExactThenFoldedThenFirstInByteOrder) {
     const char* path;
     std::string reached;
   } cases[] = {
-      {"Drop\\door.sys", "lower"},  // an exact match wins
+      {"Drop\\door.sys", "upper"},  // even where the exact spelling exists
+      {"Drop\\Door.Sys", "upper"},
       {"Drop\\DOOR.SYS", "upper"},
       {"drop\\DOOR.sys", "upper"},  // of several, the first in byte order
       {"DROP\\sfdoors.dat", "sf"},

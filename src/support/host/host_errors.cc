@@ -31,6 +31,8 @@ int HostErrorToDos(int host_errno, HostOp op) {
     case ENXIO:
     case ENODEV:
       return dos::kDriveNotReady;
+    case EPIPE:  // no one reads standard output any more
+      return dos::kWriteFault;
     case EIO:
       if (op == HostOp::kRead) return dos::kReadFault;
       if (op == HostOp::kWrite) return dos::kWriteFault;
