@@ -235,13 +235,15 @@ int OpenRegular(const char* host, int flags, int* fd) {
   return err;
 }
 
-// Makes a rename reported as done survive a power cut. A file system that
-// cannot sync a directory says EINVAL; the rename stands there as it is.
+// Makes a rename reported as done survive a power cut. A directory that
+// may be written but not read (mode 311) cannot be opened to sync, and a
+// file system that cannot sync one says EINVAL: the rename stands as it is.
 int SyncDirectory(const char* path, int dir_len) {
   char dir[PATH_MAX];
   memcpy(dir, path, dir_len);
   dir[dir_len] = '\0';
   int fd = open(dir_len ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) return dos::kOk;
   if (fd < 0) return HostErrorToDos(errno, HostOp::kWrite);
   int err = dos::kOk;
   if (fsync(fd) != 0 && errno != EINVAL)

@@ -11,6 +11,7 @@ constexpr int kPathNotFound = 3;
 constexpr int kTooManyOpenFiles = 4;
 constexpr int kAccessDenied = 5;
 constexpr int kInvalidHandle = 6;
+constexpr int kNotEnoughMemory = 8;
 constexpr int kLockViolation = 33;
 constexpr int kDiskWriteError = 101;
 constexpr int kWriteProtected = 150;  // critical errors are 150 + device code

@@ -12,6 +12,8 @@ int HostErrorToDos(int host_errno, HostOp op) {
     case ENAMETOOLONG:
     case ELOOP:
       return dos::kPathNotFound;
+    case ENOMEM:
+      return dos::kNotEnoughMemory;
     case EMFILE:
     case ENFILE:
       return dos::kTooManyOpenFiles;
