@@ -50,13 +50,14 @@ extern "C" DIR* opendir(const char* path) {
     return nullptr;
   }
   DIR* d = next(path);
-  if (Hits(path, injected.readdir_errno)) injected.failing_listing = d;
+  // A listing of another path may reuse the address of a closed one.
+  injected.failing_listing = Hits(path, injected.readdir_errno) ? d : nullptr;
   return d;
 }
 
 extern "C" dirent* readdir(DIR* dir) {
   static auto next = Next<dirent* (*)(DIR*)>("readdir");
-  if (dir == nullptr || dir != injected.failing_listing) return next(dir);
+  if (dir != injected.failing_listing) return next(dir);
   errno = injected.readdir_errno;
   return nullptr;
 }
