@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "bulletin/bulletin_text.h"
+#include "support/helpers.h"
 #include "support/str255.h"
 #include "support/text_file.h"
 
@@ -37,8 +38,10 @@ void WriteBulletin(const Str255& path, uint16_t where, const BulletinBody& body,
 }  // namespace
 
 void WriteBulletins(BulletinVariant variant, const Config& config) {
-  const Str255 plain_path = config[kDisplayPath] + kPlainName;
-  const Str255 colour_path = config[kDisplayPath] + kColourName;
+  const Str255 plain_path =
+      JoinPath(config[kDisplayPath], kPlainName, site::kBulletinPlain);
+  const Str255 colour_path =
+      JoinPath(config[kDisplayPath], kColourName, site::kBulletinColour);
   const Str255& minutes = config[kExtraMinutes];
   if (variant == BulletinVariant::GreetingOnly) {
     WriteBulletin(plain_path, site::kBulletinPlain, kGreetingOnlyTexts.plain,

@@ -250,7 +250,7 @@ class RecordingFileSystem : public FileSystem {
 
   std::vector<std::string> events;
 
-  bool Exists(std::string_view path) override {
+  int Exists(std::string_view path) override {
     events.push_back("exists " + std::string(path));
     return host_.Exists(path);
   }
@@ -296,6 +296,10 @@ class RecordingFileSystem : public FileSystem {
   void Discard(int handle) override {
     events.push_back("discard");
     host_.Discard(handle);
+  }
+  int OpenLock(std::string_view path, int timeout_ms, int* handle) override {
+    events.push_back("lock " + std::string(path));
+    return host_.OpenLock(path, timeout_ms, handle);
   }
 
  private:

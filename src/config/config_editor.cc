@@ -7,6 +7,7 @@
 #include "support/console.h"
 #include "support/helpers.h"
 #include "support/program.h"
+#include "support/text_file.h"
 
 namespace {
 
@@ -214,7 +215,8 @@ void DrawBackground() {
 
 void ConfigEditor(Config& config) {
   DrawBackground();
-  if (!FileExists("NATALBOX.CFG")) CreateDefaultConfig(config);
+  if (!FileExists("NATALBOX.CFG", site::kEditorConfigCheck))
+    CreateDefaultConfig(config);
   LoadConfig(config);
   SetForeground(15);
   SetBackground(0);

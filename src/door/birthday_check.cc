@@ -29,7 +29,8 @@ BirthdayVerdict CheckBirthday(const Str255& drop_dir, const GiftList& list,
                               DoorLines& door_lines) {
   StatusLine(kDateRow, LongDateString());
   Show(kReading);
-  ReadLines(drop_dir + kDoorSysFile, door_lines, site::kDoorSysRead);
+  ReadLines(JoinPath(drop_dir, kDoorSysFile, site::kDoorSysRead), door_lines,
+            site::kDoorSysRead);
   // The year plays no part: only MM-DD of MM-DD-YYYY.
   if (Left(door_lines[kBirthDateLine], kMonthDayLength) !=
       Left(NumericDateString(), kMonthDayLength)) {

@@ -28,8 +28,9 @@ void AppendCallersLog(const Config& config, const Str255& name) {
   const Str255& flag = config[kLogFlag];
   if (flag != "Y" && flag != "y") return;
   // The log is the BBS's: never created here.
-  const Str255 path = config[kWorkPath] + kLogName;
-  if (!FileExists(path)) return;
+  const Str255 path =
+      JoinPath(config[kWorkPath], kLogName, site::kCallersLogCheck);
+  if (!FileExists(path, site::kCallersLogCheck)) return;
   TextWriter log = AppendText(path, site::kCallersLog);
   for (const char* line : kEntryHead) WriteLine(log, line);
   WriteText(log, kNameLead);

@@ -18,7 +18,7 @@ void ResetForToday(GiftList& list) {
 }  // namespace
 
 void LoadGiftList(GiftList& list) {
-  if (FileExists(kListFile)) {
+  if (FileExists(kListFile, site::kGiftListCheck)) {
     ReadLines(kListFile, list, site::kGiftListRead);
   } else {
     list[1] = LongDateString();

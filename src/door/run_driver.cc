@@ -13,6 +13,7 @@
 #include "support/host/console_host.h"
 #include "support/logo.h"
 #include "support/program.h"
+#include "support/text_file.h"
 
 namespace {
 
@@ -98,9 +99,13 @@ void ServeCaller() {
   StartupLogo();
   if (ArgCount() == 0) ShowErrorScreen(kNoArgument);
   run.drop_dir = ArgText(1);
-  if (!FileExists(run.drop_dir + kDoorSysFile)) ShowErrorScreen(kNoDoorSys);
-  if (!FileExists(run.drop_dir + kSfDoorsFile)) ShowErrorScreen(kNoSfDoors);
-  if (!FileExists("natalbox.cfg")) ShowConfigScreen();
+  if (!FileExists(JoinPath(run.drop_dir, kDoorSysFile, site::kDoorSysCheck),
+                  site::kDoorSysCheck))
+    ShowErrorScreen(kNoDoorSys);
+  if (!FileExists(JoinPath(run.drop_dir, kSfDoorsFile, site::kSfDoorsCheck),
+                  site::kSfDoorsCheck))
+    ShowErrorScreen(kNoSfDoors);
+  if (!FileExists("natalbox.cfg", site::kConfigCheck)) ShowConfigScreen();
   LoadConfig(run.config);
   LoadGiftList(run.gift_list);
   if (CheckBirthday(run.drop_dir, run.gift_list, run.door_lines) ==

@@ -29,7 +29,7 @@ bool EligibleForTime(const DoorLines& door_lines, const Config& config) {
 
 void GrantTime(const Str255& drop_dir, const Config& config,
                SfDoorsLines& sf_doors_lines) {
-  const Str255 path = drop_dir + kSfDoorsFile;
+  const Str255 path = JoinPath(drop_dir, kSfDoorsFile, site::kSfDoorsRead);
   ReadLines(path, sf_doors_lines, site::kSfDoorsRead);
   sf_doors_lines[kTimeLine] = IntToText(ExtraSeconds(config));
 

@@ -2,6 +2,7 @@
 
 #include "support/host/clock.h"
 #include "support/host/file_system.h"
+#include "support/text_file.h"
 
 namespace {
 
@@ -100,7 +101,18 @@ Str255 UpperCase(const Str255& text) {
   return out;
 }
 
-bool FileExists(const Str255& path) { return Fs().Exists(path.view()); }
+bool FileExists(const Str255& path, uint16_t site) {
+  int code = Fs().Exists(path.view());
+  if (code == dos::kFileNotFound) return false;
+  if (code != dos::kOk) AbortWithError(code, site, op::kSearch);
+  return true;
+}
+
+Str255 JoinPath(const Str255& dir, std::string_view name, uint16_t site) {
+  if (dir.size() + name.size() > static_cast<size_t>(Str255::kCapacity))
+    AbortWithError(dos::kPathNotFound, site, op::kOpen);
+  return dir + name;
+}
 
 int16_t TextToInt(const Str255& text) {
   std::string_view s = text.view();

@@ -2,6 +2,7 @@
 #define NATALBOX_SUPPORT_HELPERS_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "support/str255.h"
 
@@ -13,7 +14,12 @@ void FormatDate(int16_t day, int16_t month, int16_t year, bool leading_zeros,
                 bool two_digit_year, char separator, int order, Str255& out);
 Str255 Left(const Str255& text, int n);
 Str255 UpperCase(const Str255& text);
-bool FileExists(const Str255& path);
+// A search that fails for any reason but the name's absence ends the run
+// with its code, reported at `site`.
+bool FileExists(const Str255& path, uint16_t site);
+// `dir` + `name`; a whole that does not fit a Str255 ends the run with code
+// 3 at `site`, as a cut name could reach another file.
+Str255 JoinPath(const Str255& dir, std::string_view name, uint16_t site);
 int16_t TextToInt(const Str255& text);
 Str255 IntToText(long value);
 

@@ -1,6 +1,8 @@
 #include "support/text_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,8 +173,15 @@ TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
   }
   {
     TempDir dir;
-    mkdir("work", 0755);
-    symlink("/dev/full", "work/CALLERS.LOG");
+    const std::string old_log(200, 'x');
+    dir.Write("work/CALLERS.LOG", old_log);
+    // The file may grow no further, as on a full disk.
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit full = saved;
+    full.rlim_cur = old_log.size();
+    setrlimit(RLIMIT_FSIZE, &full);
+    signal(SIGXFSZ, SIG_IGN);
     CaptureEnd capture;
     ExpectEnd(
         capture, {"full disk", 101, "Runtime error 101 at 0150:0003.\r\n"}, [] {
@@ -181,6 +190,9 @@ TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
           EndLine(log);
           CloseText(log);
         });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(dir.Read("work/CALLERS.LOG"), old_log);
   }
   {
     TempDir dir;

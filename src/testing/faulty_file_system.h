@@ -17,8 +17,9 @@ class FaultyFileSystem : public FileSystem {
   const std::vector<std::string>& journal() const { return journal_; }
   bool failed() const { return failed_; }
 
-  // The existence test is a search, which cannot fail; it is not counted.
-  bool Exists(std::string_view path) override { return inner_.Exists(path); }
+  // Searches pass uncounted, so that the numbers of the other operations
+  // stay what they are.
+  int Exists(std::string_view path) override { return inner_.Exists(path); }
   int OpenRead(std::string_view path, int* handle) override {
     return Step("open-read " + std::string(path),
                 [&] { return inner_.OpenRead(path, handle); });
@@ -60,6 +61,10 @@ class FaultyFileSystem : public FileSystem {
     return Step("close", [&] { return inner_.Close(handle); });
   }
   void Discard(int handle) override { inner_.Discard(handle); }
+  int OpenLock(std::string_view path, int timeout_ms, int* handle) override {
+    return Step("open-lock " + std::string(path),
+                [&] { return inner_.OpenLock(path, timeout_ms, handle); });
+  }
 
  private:
   template <typename Op>

@@ -9,7 +9,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "support/host/host_errors.h"
@@ -17,11 +19,13 @@
 namespace {
 
 constexpr int kMaxHandles = 4;
+constexpr int kLockPollMs = 10;
 
 struct OpenFile {
   bool in_use;
   int fd;
   bool replace;
+  int dir_len;  // of target_path, with its last '/'
   char temp_path[PATH_MAX];
   char target_path[PATH_MAX];
 };
@@ -32,28 +36,84 @@ bool HasWildcard(const char* name) {
   return strchr(name, '*') != nullptr || strchr(name, '?') != nullptr;
 }
 
-// Looks in `dir` for the entry `name` matches without regard to ASCII case;
-// of several, the first in byte order. Writes it to `found`.
-bool FindFolded(const char* dir, const char* name, char* found) {
-  DIR* d = opendir(*dir ? dir : ".");
-  if (d == nullptr) return false;
-  bool any = false;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name) != 0) continue;
-    if (!any || strcmp(e->d_name, found) < 0) {
-      snprintf(found, NAME_MAX + 1, "%s", e->d_name);
-      any = true;
-    }
-  }
-  closedir(d);
-  return any;
+// Only a name that is not there, or a directory on the way that is not,
+// is missing; any other failure of a lookup is an error of its own.
+bool IsMissing(int host_errno) {
+  return host_errno == ENOENT || host_errno == ENOTDIR;
 }
 
-// A host path from a DOS path: backslashes become separators and each
-// component takes the letter case it has on disk. `last` receives the
-// offset of the final component. A missing final component is no error.
-int ResolvePath(std::string_view dos_path, char* out, int* last, bool* exists) {
-  *exists = false;
+char FoldAscii(char c, bool upper) {
+  if (upper && c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  if (!upper && c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+  return c;
+}
+
+enum class Presence { kFound, kNoName, kNoDirectory };
+
+// For a directory that may be searched but not listed: the name as
+// written, in upper case, in lower case. `dir` is empty or ends in '/'.
+int ProbeSpellings(const char* dir, const char* name, char* found,
+                   Presence* presence) {
+  size_t dir_len = strlen(dir);
+  size_t len = strlen(name);
+  if (dir_len + len >= PATH_MAX) return dos::kPathNotFound;
+  char path[PATH_MAX];
+  memcpy(path, dir, dir_len);
+  for (int form = 0; form < 3; ++form) {
+    for (size_t i = 0; i <= len; ++i)
+      path[dir_len + i] = form == 0 ? name[i] : FoldAscii(name[i], form == 1);
+    struct stat st;
+    if (lstat(path, &st) == 0) {
+      memcpy(found, path + dir_len, len + 1);
+      *presence = Presence::kFound;
+      return dos::kOk;
+    }
+    if (!IsMissing(errno)) return HostErrorToDos(errno, HostOp::kOpen);
+  }
+  return dos::kOk;
+}
+
+// Looks in `dir` (empty or ending in '/') for the entries `name` matches
+// without regard to ASCII case and takes the first in byte order, whatever
+// the spelling asked for, so that every spelling reaches the same file.
+int FindFolded(const char* dir, const char* name, char* found,
+               Presence* presence) {
+  *presence = Presence::kNoName;
+  DIR* d = opendir(*dir ? dir : ".");
+  if (d == nullptr) {
+    if (IsMissing(errno)) {
+      *presence = Presence::kNoDirectory;
+      return dos::kOk;
+    }
+    if (errno == EACCES) return ProbeSpellings(dir, name, found, presence);
+    return HostErrorToDos(errno, HostOp::kOpen);
+  }
+  while (true) {
+    errno = 0;
+    dirent* e = readdir(d);
+    if (e == nullptr) break;
+    if (strcasecmp(e->d_name, name) != 0) continue;
+    if (*presence != Presence::kFound || strcmp(e->d_name, found) < 0) {
+      snprintf(found, NAME_MAX + 1, "%s", e->d_name);
+      *presence = Presence::kFound;
+    }
+  }
+  int search_errno = errno;
+  closedir(d);
+  if (search_errno != 0) return HostErrorToDos(search_errno, HostOp::kRead);
+  return dos::kOk;
+}
+
+// A DOS path as a host path: backslashes become separators and each
+// component takes the spelling it has on disk.
+struct Resolved {
+  char path[PATH_MAX];
+  int last;  // offset of the final component
+  Presence presence;
+};
+
+int ResolvePath(std::string_view dos_path, Resolved* r) {
+  r->presence = Presence::kFound;
   if (dos_path.empty() || dos_path.size() >= PATH_MAX - 1)
     return dos::kPathNotFound;
   char path[PATH_MAX];
@@ -61,6 +121,7 @@ int ResolvePath(std::string_view dos_path, char* out, int* last, bool* exists) {
   for (char c : dos_path) path[n++] = (c == '\\') ? '/' : c;
   path[n] = '\0';
 
+  char* out = r->path;
   size_t o = 0;
   size_t i = 0;
   if (path[0] == '/') {
@@ -74,47 +135,121 @@ int ResolvePath(std::string_view dos_path, char* out, int* last, bool* exists) {
     size_t len = i - start;
     while (path[i] == '/') ++i;
     bool final = path[i] == '\0';
-    if (len == 0) {  // the path ended in a separator
-      *last = static_cast<int>(o);
-      *exists = true;
+    if (len == 0) {  // the path ended in a separator: the directory itself
+      r->last = static_cast<int>(o);
       return dos::kOk;
     }
-    char dir[PATH_MAX];
-    memcpy(dir, out, o + 1);
-    size_t dir_len = o;
-    memcpy(out + o, path + start, len);
-    o += len;
-    out[o] = '\0';
-    struct stat st;
-    if (lstat(out, &st) != 0) {
-      if (errno != ENOENT) return HostErrorToDos(errno, HostOp::kOpen);
-      char found[NAME_MAX + 1];
-      char name[NAME_MAX + 1];
-      if (len > NAME_MAX) return dos::kPathNotFound;
-      memcpy(name, path + start, len);
-      name[len] = '\0';
-      if (dir_len > 1)
-        dir[dir_len - 1] = '\0';  // opendir("a/") works, keep it tidy
-      bool folded = !HasWildcard(name) && FindFolded(dir, name, found);
-      if (folded) {
-        size_t flen = strlen(found);
-        memcpy(out + dir_len, found, flen + 1);
-        o = dir_len + flen;
-      } else if (final) {
-        *last = static_cast<int>(dir_len);
-        return dos::kOk;
-      } else {
-        return dos::kPathNotFound;
+    if (len > NAME_MAX) return dos::kPathNotFound;
+    char name[NAME_MAX + 1];
+    memcpy(name, path + start, len);
+    name[len] = '\0';
+    char found[NAME_MAX + 1];
+    Presence presence = Presence::kFound;
+    if (HasWildcard(name)) {
+      // A pattern is no name to fold: only an entry of that very name.
+      memcpy(out + o, name, len + 1);
+      struct stat st;
+      if (lstat(out, &st) != 0) {
+        if (errno == ENOTDIR)
+          presence = Presence::kNoDirectory;
+        else if (errno == ENOENT)
+          presence = Presence::kNoName;
+        else
+          return HostErrorToDos(errno, HostOp::kOpen);
       }
+      if (presence == Presence::kFound) memcpy(found, name, len + 1);
+    } else if (int err = FindFolded(out, name, found, &presence)) {
+      return err;
+    }
+    size_t dir_len = o;
+    memcpy(out + dir_len, presence == Presence::kFound ? found : name, len + 1);
+    o = dir_len + len;
+    if (presence != Presence::kFound) {
+      // A name missing on the way is a directory missing.
+      r->presence = final ? presence : Presence::kNoDirectory;
+      r->last = static_cast<int>(dir_len);
+      return dos::kOk;
     }
     if (final) {
-      *last = static_cast<int>(dir_len);
-      *exists = true;
+      r->last = static_cast<int>(dir_len);
       return dos::kOk;
     }
     out[o++] = '/';
     out[o] = '\0';
   }
+}
+
+// For what must be there: its resolution, or the code for its absence.
+int ResolveExisting(std::string_view dos_path, Resolved* r) {
+  if (int err = ResolvePath(dos_path, r)) return err;
+  if (r->presence == Presence::kNoName) return dos::kFileNotFound;
+  if (r->presence == Presence::kNoDirectory) return dos::kPathNotFound;
+  return dos::kOk;
+}
+
+// Whether an entry in the final component's directory matches its pattern.
+int MatchPattern(const Resolved& r) {
+  char dir[PATH_MAX];
+  memcpy(dir, r.path, r.last);
+  dir[r.last] = '\0';
+  DIR* d = opendir(r.last ? dir : ".");
+  if (d == nullptr)
+    return IsMissing(errno) ? dos::kFileNotFound
+                            : HostErrorToDos(errno, HostOp::kOpen);
+  const char* pattern = r.path + r.last;
+  int result = dos::kFileNotFound;
+  while (true) {
+    errno = 0;
+    dirent* e = readdir(d);
+    if (e == nullptr) {
+      if (errno != 0) result = HostErrorToDos(errno, HostOp::kRead);
+      break;
+    }
+    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+    if (fnmatch(pattern, e->d_name, FNM_CASEFOLD) == 0) {
+      result = dos::kOk;
+      break;
+    }
+  }
+  closedir(d);
+  return result;
+}
+
+// Only a regular file is read or written: a FIFO, a device or a socket in
+// a file's place is refused before it is opened, and no open waits.
+int OpenRegular(const char* host, int flags, int* fd) {
+  struct stat st;
+  if (stat(host, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
+  if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
+  *fd = open(host, flags | O_NONBLOCK | O_CLOEXEC);
+  if (*fd < 0) return HostErrorToDos(errno, HostOp::kOpen);
+  int err = dos::kOk;
+  int fl = 0;
+  if (fstat(*fd, &st) != 0 || (fl = fcntl(*fd, F_GETFL)) < 0 ||
+      fcntl(*fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    err = HostErrorToDos(errno, HostOp::kOpen);
+  } else if (!S_ISREG(st.st_mode)) {  // swapped since the stat
+    err = dos::kAccessDenied;
+  }
+  if (err != dos::kOk) close(*fd);
+  return err;
+}
+
+// Makes a rename reported as done survive a power cut. A directory that
+// may be written but not read (mode 311) cannot be opened to sync, and a
+// file system that cannot sync one says EINVAL: the rename stands as it is.
+int SyncDirectory(const char* path, int dir_len) {
+  char dir[PATH_MAX];
+  memcpy(dir, path, dir_len);
+  dir[dir_len] = '\0';
+  int fd = open(dir_len ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) return dos::kOk;
+  if (fd < 0) return HostErrorToDos(errno, HostOp::kWrite);
+  int err = dos::kOk;
+  if (fsync(fd) != 0 && errno != EINVAL)
+    err = HostErrorToDos(errno, HostOp::kWrite);
+  close(fd);
+  return err;
 }
 
 int NewHandle() {
@@ -137,44 +272,21 @@ OpenFile* Get(int handle) {
 
 class HostFileSystem : public FileSystem {
  public:
-  bool Exists(std::string_view path) override {
-    char host[PATH_MAX];
-    int last = 0;
-    bool exists = false;
-    if (ResolvePath(path, host, &last, &exists) != dos::kOk) return false;
-    if (exists) return true;
-    const char* pattern = host + last;
-    if (!HasWildcard(pattern)) return false;
-    char dir[PATH_MAX];
-    memcpy(dir, host, last);
-    dir[last] = '\0';
-    DIR* d = opendir(last ? dir : ".");
-    if (d == nullptr) return false;
-    bool found = false;
-    while (dirent* e = readdir(d)) {
-      if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-      if (fnmatch(pattern, e->d_name, FNM_CASEFOLD) == 0) {
-        found = true;
-        break;
-      }
-    }
-    closedir(d);
-    return found;
+  int Exists(std::string_view path) override {
+    if (path.empty()) return dos::kFileNotFound;  // no name, no entry
+    Resolved r;
+    if (int err = ResolvePath(path, &r)) return err;
+    if (r.presence == Presence::kFound) return dos::kOk;
+    if (r.presence == Presence::kNoDirectory || !HasWildcard(r.path + r.last))
+      return dos::kFileNotFound;
+    return MatchPattern(r);
   }
 
   int OpenRead(std::string_view path, int* handle) override {
-    char host[PATH_MAX];
-    int last = 0;
-    bool exists = false;
-    if (int err = ResolvePath(path, host, &last, &exists)) return err;
-    if (!exists) return dos::kFileNotFound;
-    int fd = open(host, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return HostErrorToDos(errno, HostOp::kOpen);
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      close(fd);
-      return dos::kAccessDenied;
-    }
+    Resolved r;
+    if (int err = ResolveExisting(path, &r)) return err;
+    int fd = -1;
+    if (int err = OpenRegular(r.path, O_RDONLY, &fd)) return err;
     return Adopt(fd, handle);
   }
 
@@ -191,14 +303,15 @@ class HostFileSystem : public FileSystem {
   }
 
   int OpenReplace(std::string_view path, int* handle) override {
-    char host[PATH_MAX];
-    int last = 0;
-    bool exists = false;
-    if (int err = ResolvePath(path, host, &last, &exists)) return err;
+    Resolved r;
+    if (int err = ResolvePath(path, &r)) return err;
+    if (r.presence == Presence::kNoDirectory) return dos::kPathNotFound;
+    char* host = r.path;
+    int last = r.last;
     mode_t mode;
     struct stat st;
     bool keep_owner = false;
-    if (exists) {
+    if (r.presence == Presence::kFound) {
       char real[PATH_MAX];
       // Replacing a link's target, not the link, keeps the sysop's layout.
       if (lstat(host, &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -209,7 +322,7 @@ class HostFileSystem : public FileSystem {
         last = slash ? static_cast<int>(slash - host + 1) : 0;
       }
       if (stat(host, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
-      if (S_ISDIR(st.st_mode)) return dos::kAccessDenied;
+      if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
       // The new file must not slip past what the old one forbids.
       if (faccessat(AT_FDCWD, host, W_OK, AT_EACCESS) != 0)
         return HostErrorToDos(errno, HostOp::kOpen);
@@ -224,13 +337,13 @@ class HostFileSystem : public FileSystem {
     if (h < 0) return dos::kTooManyOpenFiles;
     OpenFile& f = open_files[h];
     snprintf(f.target_path, PATH_MAX, "%s", host);
-    int dir_len = last;
-    if (dir_len + 20 >= PATH_MAX) {
+    f.dir_len = last;
+    if (f.dir_len + 20 >= PATH_MAX) {
       f.in_use = false;
       return dos::kPathNotFound;
     }
-    memcpy(f.temp_path, host, dir_len);
-    snprintf(f.temp_path + dir_len, PATH_MAX - dir_len, ".natalbox-XXXXXX");
+    memcpy(f.temp_path, host, f.dir_len);
+    snprintf(f.temp_path + f.dir_len, PATH_MAX - f.dir_len, ".natalbox-XXXXXX");
     int fd = mkostemp(f.temp_path, O_CLOEXEC);
     if (fd < 0) {
       f.in_use = false;
@@ -238,14 +351,12 @@ class HostFileSystem : public FileSystem {
     }
     f.fd = fd;
     f.replace = true;
-    if (fchmod(fd, mode) != 0) {
-      int err = HostErrorToDos(errno, HostOp::kOpen);
-      Discard(h);
-      return err;
-    }
     // Only root may give a file away; for anyone else the owner is theirs.
-    if (keep_owner && (st.st_uid != geteuid() || st.st_gid != getegid()) &&
-        fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM) {
+    // The mode comes after, as a change of owner clears set-user-ID and
+    // set-group-ID.
+    if ((keep_owner && (st.st_uid != geteuid() || st.st_gid != getegid()) &&
+         fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM) ||
+        fchmod(fd, mode) != 0) {
       int err = HostErrorToDos(errno, HostOp::kOpen);
       Discard(h);
       return err;
@@ -255,14 +366,11 @@ class HostFileSystem : public FileSystem {
   }
 
   int OpenAppend(std::string_view path, int* handle) override {
-    char host[PATH_MAX];
-    int last = 0;
-    bool exists = false;
-    if (int err = ResolvePath(path, host, &last, &exists)) return err;
-    if (!exists) return dos::kFileNotFound;
+    Resolved r;
+    if (int err = ResolveExisting(path, &r)) return err;
+    int fd = -1;
     // Appending writers on several nodes each land whole at the end.
-    int fd = open(host, O_RDWR | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return HostErrorToDos(errno, HostOp::kOpen);
+    if (int err = OpenRegular(r.path, O_RDWR | O_APPEND, &fd)) return err;
     return Adopt(fd, handle);
   }
 
@@ -335,7 +443,11 @@ class HostFileSystem : public FileSystem {
     f->fd = -1;
     if (err == dos::kOk && rename(f->temp_path, f->target_path) != 0)
       err = HostErrorToDos(errno, HostOp::kWrite);
-    if (err != dos::kOk) unlink(f->temp_path);
+    if (err != dos::kOk) {
+      unlink(f->temp_path);
+    } else {
+      err = SyncDirectory(f->target_path, f->dir_len);
+    }
     f->in_use = false;
     return err;
   }
@@ -346,6 +458,31 @@ class HostFileSystem : public FileSystem {
     if (f->fd >= 0) close(f->fd);
     if (f->replace) unlink(f->temp_path);
     f->in_use = false;
+  }
+
+  int OpenLock(std::string_view path, int timeout_ms, int* handle) override {
+    Resolved r;
+    if (int err = ResolveExisting(path, &r)) return err;
+    struct stat st;
+    if (stat(r.path, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return dos::kAccessDenied;
+    int fd = open(r.path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return HostErrorToDos(errno, HostOp::kOpen);
+    // The kernel lets go of the lock when the process dies, so a killed run
+    // never holds up the others.
+    for (int waited_ms = 0; flock(fd, LOCK_EX | LOCK_NB) != 0;) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK || waited_ms >= timeout_ms) {
+        int err = errno == EWOULDBLOCK ? dos::kLockViolation
+                                       : HostErrorToDos(errno, HostOp::kOpen);
+        close(fd);
+        return err;
+      }
+      const timespec pause = {0, kLockPollMs * 1000000L};
+      nanosleep(&pause, nullptr);
+      waited_ms += kLockPollMs;
+    }
+    return Adopt(fd, handle);
   }
 
  private:

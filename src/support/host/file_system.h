@@ -11,6 +11,8 @@ constexpr int kPathNotFound = 3;
 constexpr int kTooManyOpenFiles = 4;
 constexpr int kAccessDenied = 5;
 constexpr int kInvalidHandle = 6;
+constexpr int kNotEnoughMemory = 8;
+constexpr int kLockViolation = 33;
 constexpr int kDiskWriteError = 101;
 constexpr int kWriteProtected = 150;  // critical errors are 150 + device code
 constexpr int kDriveNotReady = 152;
@@ -27,7 +29,9 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // A directory search: entries of every kind, * and ? in the last part.
-  virtual bool Exists(std::string_view path) = 0;
+  // 0 found, kFileNotFound when the name or a directory on the way is not
+  // there, any other code when the search itself failed.
+  virtual int Exists(std::string_view path) = 0;
 
   virtual int OpenRead(std::string_view path, int* handle) = 0;
   // Reads up to n bytes; *got is 0 at the end of the file.
@@ -50,6 +54,12 @@ class FileSystem {
   virtual int Close(int handle) = 0;
   // Gives up a handle after a failure; a replacement is removed unseen.
   virtual void Discard(int handle) = 0;
+
+  // An advisory lock, exclusive among the program's runs, on an existing
+  // file or directory, held until Close. Waits at most `timeout_ms`, then
+  // gives kLockViolation and no handle. Nothing stops a program that takes
+  // no lock.
+  virtual int OpenLock(std::string_view path, int timeout_ms, int* handle) = 0;
 };
 
 FileSystem& Fs();

@@ -1,12 +1,99 @@
 #include "support/host/file_system.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <time.h>
 
 #include <string>
+#include <vector>
 
 #include "testing/temp_dir.h"
 
+// Failures a test cannot provoke on a real disk, injected in the calls the
+// host makes on paths that contain `path`; everything else passes to the C
+// library.
 namespace {
+struct Injected {
+  const char* path = nullptr;
+  int opendir_errno = 0;
+  int readdir_errno = 0;
+  int lstat_errno = 0;
+  DIR* failing_listing = nullptr;
+  int directory_syncs = 0;
+};
+Injected injected;
+
+template <typename F>
+F Next(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+bool Hits(const char* path, int fail_errno) {
+  return fail_errno != 0 && injected.path != nullptr &&
+         strstr(path, injected.path) != nullptr;
+}
+}  // namespace
+
+extern "C" DIR* opendir(const char* path) {
+  static auto next = Next<DIR* (*)(const char*)>("opendir");
+  if (Hits(path, injected.opendir_errno)) {
+    errno = injected.opendir_errno;
+    return nullptr;
+  }
+  DIR* d = next(path);
+  // A listing of another path may reuse the address of a closed one.
+  injected.failing_listing = Hits(path, injected.readdir_errno) ? d : nullptr;
+  return d;
+}
+
+extern "C" dirent* readdir(DIR* dir) {
+  static auto next = Next<dirent* (*)(DIR*)>("readdir");
+  if (dir != injected.failing_listing) return next(dir);
+  errno = injected.readdir_errno;
+  return nullptr;
+}
+
+extern "C" int lstat(const char* path, struct stat* st) {
+  static auto next = Next<int (*)(const char*, struct stat*)>("lstat");
+  if (!Hits(path, injected.lstat_errno)) return next(path, st);
+  errno = injected.lstat_errno;
+  return -1;
+}
+
+extern "C" int fsync(int fd) {
+  static auto next = Next<int (*)(int)>("fsync");
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) ++injected.directory_syncs;
+  return next(fd);
+}
+
+namespace {
+
+// Runs `body` in a child as the ordinary user 65534 when the tests run as
+// root, where modes stop nothing; its exit status is the result.
+template <typename Body>
+int AsOrdinaryUser(Body body) {
+  constexpr uid_t kUser = 65534;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setresgid(kUser, kUser, kUser) != 0 ||
+                           setresuid(kUser, kUser, kUser) != 0))
+      _exit(99);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // Which file a DOS path reaches: the content of the one opened.
 std::string Reach(const char* path) {
@@ -20,7 +107,7 @@ std::string Reach(const char* path) {
   return std::string(buf, got);
 }
 
-TEST(PathResolutionTest, ExactThenFoldedThenFirstInByteOrder) {
+TEST(PathResolutionTest, EverySpellingReachesTheFirstInByteOrder) {
   TempDir dir;
   dir.Write("Drop/DOOR.SYS", "upper");
   dir.Write("Drop/door.sys", "lower");
@@ -32,7 +119,8 @@ TEST(PathResolutionTest, ExactThenFoldedThenFirstInByteOrder) {
     const char* path;
     std::string reached;
   } cases[] = {
-      {"Drop\\door.sys", "lower"},  // an exact match wins
+      {"Drop\\door.sys", "upper"},  // even where the exact spelling exists
+      {"Drop\\Door.Sys", "upper"},
       {"Drop\\DOOR.SYS", "upper"},
       {"drop\\DOOR.sys", "upper"},  // of several, the first in byte order
       {"DROP\\sfdoors.dat", "sf"},
@@ -78,6 +166,201 @@ TEST(ReplaceTest, ThroughALinkReplacesItsTarget) {
   struct stat st;
   ASSERT_EQ(lstat("SFDOORS.DAT", &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// Looking is not finding: a search that fails gives its code; only the
+// absence of the name or of a directory on the way is "not found".
+TEST(PathResolutionTest, FailedSearchIsNoAbsence) {
+  TempDir dir;
+  dir.Write("node/DOOR.SYS", "door");
+  struct {
+    const char* what;
+    Injected fault;
+    int code;
+  } cases[] = {
+      {"listing, an I/O error", {.opendir_errno = EIO}, 162},
+      {"listing, no memory", {.opendir_errno = ENOMEM}, 8},
+      {"listing, too many open files", {.opendir_errno = EMFILE}, 4},
+      {"reading the listing, an I/O error", {.readdir_errno = EIO}, 161},
+      // Not listable, so the names are looked up one by one.
+      {"looking up a name, an I/O error",
+       {.opendir_errno = EACCES, .lstat_errno = EIO},
+       162},
+      {"looking up a name, no search permission",
+       {.opendir_errno = EACCES, .lstat_errno = EACCES},
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    injected = c.fault;
+    injected.path = "node/";
+    EXPECT_EQ(Fs().Exists("node\\door.sys"), c.code);
+    EXPECT_EQ(Fs().Exists("node\\d*.sys"), c.code);
+    EXPECT_EQ(Reach("node\\door.sys"), "error " + std::to_string(c.code));
+    int h = -1;
+    EXPECT_EQ(Fs().OpenReplace("node\\sfdoors.dat", &h), c.code);
+    EXPECT_EQ(Fs().OpenAppend("node\\door.sys", &h), c.code);
+    EXPECT_EQ(Fs().OpenLock("node\\door.sys", 0, &h), c.code);
+    injected = {};
+    EXPECT_EQ(dir.List("node"), "DOOR.SYS ");  // no second file beside it
+  }
+  EXPECT_EQ(Fs().Exists("node\\door.sys"), dos::kOk);
+  EXPECT_EQ(Fs().Exists("node\\sfdoors.dat"), dos::kFileNotFound);
+  EXPECT_EQ(Fs().Exists("nodir\\door.sys"), dos::kFileNotFound);
+  EXPECT_EQ(Fs().Exists("node\\door.sys\\x"), dos::kFileNotFound);
+}
+
+// A node directory of mode 711 may be searched but not listed: the name is
+// tried as written, in upper case and in lower case.
+TEST(PathResolutionTest, SearchableButNotListable) {
+  TempDir dir;
+  dir.Write("node/DOOR.SYS", "upper");
+  dir.Write("node/sfdoors.dat", "lower");
+  dir.Write("node/Mixed.Txt", "mixed");
+  dir.Write("closed/DOOR.SYS", "closed");
+  chmod(dir.path().c_str(), 0711);
+  chmod("node", 0711);
+  chmod("closed", 0700);
+  const struct {
+    const char* path;
+    std::string reached;
+  } cases[] = {
+      {"node\\door.sys", "upper"},    {"node\\DOOR.SYS", "upper"},
+      {"node\\Door.Sys", "upper"},    {"node\\SFDOORS.DAT", "lower"},
+      {"node\\Mixed.Txt", "mixed"},   {"node\\mixed.txt", "error 2"},
+      {"node\\missing", "error 2"},   {"closed\\DOOR.SYS", "error 5"},
+      {"closed\\missing", "error 5"},
+  };
+  int failed = AsOrdinaryUser([&] {
+    int bad = 0;
+    for (const auto& c : cases) {
+      std::string got = Reach(c.path);
+      if (got != c.reached) {
+        fprintf(stderr, "%s reached %s\n", c.path, got.c_str());
+        ++bad;
+      }
+    }
+    return bad;
+  });
+  ASSERT_NE(failed, 99) << "could not become an ordinary user";
+  EXPECT_EQ(failed, 0);
+}
+
+// Only regular files are read or written; nothing in a file's place makes
+// an open wait.
+TEST(SpecialFileTest, RefusedAtOnceWithACode) {
+  TempDir dir;
+  mkfifo("fifo", 0666);
+  symlink("/dev/zero", "zero");
+  mknod("device", S_IFCHR | 0666, makedev(1, 3));  // as /dev/null
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  snprintf(addr.sun_path, sizeof addr.sun_path, "%s/socket",
+           dir.path().c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  mkdir("directory", 0755);
+  symlink("nowhere", "dangling");
+  const struct {
+    const char* name;
+    int code;
+  } cases[] = {
+      {"fifo", 5},   {"zero", 5},      {"device", 5},
+      {"socket", 5}, {"directory", 5}, {"dangling", 2},
+  };
+  alarm(10);  // an open that waits fails the test instead of hanging it
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Fs().Exists(c.name), dos::kOk);  // an entry of any kind
+    int h = -1;
+    EXPECT_EQ(Fs().OpenRead(c.name, &h), c.code);
+    EXPECT_EQ(Fs().OpenAppend(c.name, &h), c.code);
+    EXPECT_EQ(Fs().OpenReplace(c.name, &h), c.code);
+  }
+  alarm(0);
+  close(sock);
+  EXPECT_EQ(dir.List(), "dangling device directory fifo socket zero ");
+}
+
+TEST(ReplaceTest, SyncsTheDirectoryAfterTheRename) {
+  TempDir dir;
+  dir.Write("natalbox.dat", "old");
+  int h = -1;
+  ASSERT_EQ(Fs().OpenReplace("NATALBOX.DAT", &h), dos::kOk);
+  ASSERT_EQ(Fs().Write(h, "new", 3), dos::kOk);
+  injected.directory_syncs = 0;
+  ASSERT_EQ(Fs().Close(h), dos::kOk);
+  EXPECT_EQ(injected.directory_syncs, 1);
+  EXPECT_EQ(dir.Read("natalbox.dat"), "new");
+}
+
+// Restoring the owner clears set-user-ID and set-group-ID; the mode is
+// restored after it.
+TEST(ReplaceTest, KeepsOwnerAndSetIdBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives a file away";
+  TempDir dir;
+  dir.Write("tool", "old");
+  ASSERT_EQ(chown("tool", 65534, 65534), 0);
+  ASSERT_EQ(chmod("tool", 06755), 0);
+  int h = -1;
+  ASSERT_EQ(Fs().OpenReplace("TOOL", &h), dos::kOk);
+  ASSERT_EQ(Fs().Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(Fs().Close(h), dos::kOk);
+  struct stat st;
+  ASSERT_EQ(stat("tool", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 06755u);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(dir.Read("tool"), "new");
+}
+
+TEST(LockTest, ExclusiveBoundedAndGoneWithItsHolder) {
+  TempDir dir;
+  dir.Write("CALLERS.LOG", "log");
+  const std::string before = dir.List();
+  for (const char* path : {".", "callers.log"}) {
+    SCOPED_TRACE(path);
+    int held = -1;
+    ASSERT_EQ(Fs().OpenLock(path, 0, &held), dos::kOk);
+    int other = -1;
+    timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    EXPECT_EQ(Fs().OpenLock(path, 100, &other), dos::kLockViolation);
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    long waited_ms = (end.tv_sec - start.tv_sec) * 1000 +
+                     (end.tv_nsec - start.tv_nsec) / 1000000;
+    EXPECT_GE(waited_ms, 100);
+    EXPECT_LT(waited_ms, 2000);
+    ASSERT_EQ(Fs().Close(held), dos::kOk);
+    ASSERT_EQ(Fs().OpenLock(path, 0, &other), dos::kOk);
+    ASSERT_EQ(Fs().Close(other), dos::kOk);
+
+    // A holder that is killed lets go at once.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int h = -1;
+      if (Fs().OpenLock(path, 0, &h) != dos::kOk) _exit(1);
+      write(ready[1], "x", 1);
+      pause();
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(Fs().OpenLock(path, 0, &other), dos::kLockViolation);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    ASSERT_EQ(Fs().OpenLock(path, 1000, &other), dos::kOk);
+    ASSERT_EQ(Fs().Close(other), dos::kOk);
+  }
+  int h = -1;
+  EXPECT_EQ(Fs().OpenLock("missing", 0, &h), dos::kFileNotFound);
+  mkfifo("fifo", 0666);
+  EXPECT_EQ(Fs().OpenLock("fifo", 0, &h), dos::kAccessDenied);
+  unlink("fifo");
+  EXPECT_EQ(dir.List(), before);  // no lock file left behind
 }
 
 }  // namespace

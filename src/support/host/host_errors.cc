@@ -12,6 +12,8 @@ int HostErrorToDos(int host_errno, HostOp op) {
     case ENAMETOOLONG:
     case ELOOP:
       return dos::kPathNotFound;
+    case ENOMEM:
+      return dos::kNotEnoughMemory;
     case EMFILE:
     case ENFILE:
       return dos::kTooManyOpenFiles;
@@ -31,6 +33,8 @@ int HostErrorToDos(int host_errno, HostOp op) {
     case ENXIO:
     case ENODEV:
       return dos::kDriveNotReady;
+    case EPIPE:  // no one reads standard output any more
+      return dos::kWriteFault;
     case EIO:
       if (op == HostOp::kRead) return dos::kReadFault;
       if (op == HostOp::kWrite) return dos::kWriteFault;
