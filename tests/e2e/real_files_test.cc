@@ -154,7 +154,7 @@ TEST(RealFilesTest, DropDirectorySearchableButNotListable) {
   SKIP_UNLESS_USER_RUN();
   TempDir dir;
   LayOut(dir);
-  dir.GiveToRunUser();
+  GiveToRunUser(dir);
   dir.SetMode("node1", 0311);
   Outcome run = RunDoor(dir, dir.Path("node1"), /*as_user=*/true);
   dir.SetMode("node1", 0755);
