@@ -1,3 +1,12 @@
-#include "door/run_driver.h"
+#include <unistd.h>
 
-int main(int argc, char** argv) { NatalboxMain(argc, argv); }
+#include "door/run_driver.h"
+#include "support/host/break_key.h"
+
+int main(int argc, char** argv) {
+  // The break key counts from the start, before anything is drawn.
+  InstallBreakKey();
+  const Platform platform{HostFiles(), TerminalConsoleHost(), SystemDate};
+  // Nothing is left to tidy: every file is closed, the terminal restored.
+  _exit(RunProgram(platform, CommandLine{argc, argv}, isatty(1) != 0));
+}

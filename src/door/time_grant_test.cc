@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -43,7 +44,8 @@ class GrantTimeTest : public ::testing::Test {
   void Grant(const char* minutes) {
     Config config;
     config[kExtraMinutes] = minutes;
-    GrantTime(Str255(dir.path()) + std::string_view("\\Node1"), config, sf);
+    sf = GrantTime(HostFiles(),
+                   Str255(dir.path()) + std::string_view("\\Node1"), config);
   }
   std::string Result() { return dir.Read("Node1/SFDOORS.DAT"); }
 

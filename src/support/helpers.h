@@ -3,23 +3,22 @@
 
 #include <cstdint>
 
+#include "support/host/clock.h"
+#include "support/host/file_system.h"
 #include "support/str255.h"
 
-Str255 LongDateString();
-Str255 NumericDateString();
+// "Wednesday June 15, 1994".
+Str255 LongDateString(const Date& date);
+// "06-15-1994".
+Str255 NumericDateString(const Date& date);
 // Order 1 to 6 picks the arrangement of month, day and year; any other
 // order leaves `out` as it was.
 void FormatDate(int16_t day, int16_t month, int16_t year, bool leading_zeros,
                 bool two_digit_year, char separator, int order, Str255& out);
 Str255 Left(const Str255& text, int n);
 Str255 UpperCase(const Str255& text);
-bool FileExists(const Str255& path);
+bool FileExists(FileSystem& fs, const Str255& path);
 int16_t TextToInt(const Str255& text);
 Str255 IntToText(long value);
-
-// The command line, split into arguments at runs of bytes 0 to 32.
-void SetArgs(int argc, const char* const* argv);
-int ArgCount();
-Str255 ArgText(int n);
 
 #endif  // NATALBOX_SUPPORT_HELPERS_H_

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/command_line.h"
 #include "support/host/clock.h"
 #include "testing/temp_dir.h"
 
 namespace {
-
-Date fixed_date;
-Date FixedDate() { return fixed_date; }
 
 struct DateCase {
   Date date;
@@ -23,13 +21,10 @@ TEST(DatesTest, LongAndNumericForms) {
       {{2001, 7, 9, 1}, "Monday July 9, 2001", "07-09-2001"},
       {{1999, 12, 25, 6}, "Saturday December 25, 1999", "12-25-1999"},
   };
-  SetDateSource(FixedDate);
   for (const DateCase& c : cases) {
-    fixed_date = c.date;
-    EXPECT_EQ(LongDateString().view(), c.long_form);
-    EXPECT_EQ(NumericDateString().view(), c.numeric);
+    EXPECT_EQ(LongDateString(c.date).view(), c.long_form);
+    EXPECT_EQ(NumericDateString(c.date).view(), c.numeric);
   }
-  SetDateSource(nullptr);
 }
 
 TEST(DatesTest, FormatDateOrdersAndOptions) {
@@ -88,38 +83,38 @@ TEST(StringHelpersTest, IntToTextLeftUpperCase) {
 
 TEST(ArgsTest, SplitAtBlanksAndControlBytes) {
   const char* argv[] = {"natalbox", "  c:\\sf   /x"};
-  SetArgs(2, argv);
-  EXPECT_EQ(ArgCount(), 2);
-  EXPECT_EQ(ArgText(1).view(), "c:\\sf");
-  EXPECT_EQ(ArgText(2).view(), "/x");
-  EXPECT_EQ(ArgText(3).view(), "");
+  const CommandLine argv_line{2, argv};
+  EXPECT_EQ(ArgCount(argv_line), 2);
+  EXPECT_EQ(ArgText(argv_line, 1).view(), "c:\\sf");
+  EXPECT_EQ(ArgText(argv_line, 2).view(), "/x");
+  EXPECT_EQ(ArgText(argv_line, 3).view(), "");
 
   const char* split[] = {"natalbox", "", "/c", "a\tb"};
-  SetArgs(4, split);
-  EXPECT_EQ(ArgCount(), 3);  // an empty argument is no argument
-  EXPECT_EQ(ArgText(1).view(), "/c");
-  EXPECT_EQ(ArgText(3).view(), "b");
+  const CommandLine split_line{4, split};
+  EXPECT_EQ(ArgCount(split_line), 3);  // an empty argument is no argument
+  EXPECT_EQ(ArgText(split_line, 1).view(), "/c");
+  EXPECT_EQ(ArgText(split_line, 3).view(), "b");
 
   const char* none[] = {"natalbox"};
-  SetArgs(1, none);
-  EXPECT_EQ(ArgCount(), 0);
-  EXPECT_EQ(ArgText(1).view(), "");
+  const CommandLine none_line{1, none};
+  EXPECT_EQ(ArgCount(none_line), 0);
+  EXPECT_EQ(ArgText(none_line, 1).view(), "");
 }
 
 TEST(FileExistsTest, EntriesOfEveryKindAndWildcards) {
   TempDir dir;
   dir.Write(".hidden", "x");
   dir.Write("sub/DOOR.SYS", "x");
-  EXPECT_TRUE(FileExists(".hidden"));
-  EXPECT_TRUE(FileExists("sub"));
-  EXPECT_TRUE(FileExists("SUB"));
-  EXPECT_TRUE(FileExists("sub\\door.sys"));
-  EXPECT_TRUE(FileExists("sub\\*.SYS"));
-  EXPECT_TRUE(FileExists("sub\\D??R.sys"));
-  EXPECT_FALSE(FileExists("sub\\*.dat"));
-  EXPECT_FALSE(FileExists("missing"));
-  EXPECT_FALSE(FileExists("nodir\\door.sys"));
-  EXPECT_FALSE(FileExists(""));
+  EXPECT_TRUE(FileExists(HostFiles(), ".hidden"));
+  EXPECT_TRUE(FileExists(HostFiles(), "sub"));
+  EXPECT_TRUE(FileExists(HostFiles(), "SUB"));
+  EXPECT_TRUE(FileExists(HostFiles(), "sub\\door.sys"));
+  EXPECT_TRUE(FileExists(HostFiles(), "sub\\*.SYS"));
+  EXPECT_TRUE(FileExists(HostFiles(), "sub\\D??R.sys"));
+  EXPECT_FALSE(FileExists(HostFiles(), "sub\\*.dat"));
+  EXPECT_FALSE(FileExists(HostFiles(), "missing"));
+  EXPECT_FALSE(FileExists(HostFiles(), "nodir\\door.sys"));
+  EXPECT_FALSE(FileExists(HostFiles(), ""));
 }
 
 }  // namespace

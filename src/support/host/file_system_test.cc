@@ -11,12 +11,12 @@ namespace {
 // Which file a DOS path reaches: the content of the one opened.
 std::string Reach(const char* path) {
   int h = -1;
-  int err = Fs().OpenRead(path, &h);
+  int err = HostFiles().OpenRead(path, &h);
   if (err != dos::kOk) return "error " + std::to_string(err);
   char buf[64];
   int got = 0;
-  Fs().Read(h, buf, sizeof buf, &got);
-  Fs().Close(h);
+  HostFiles().Read(h, buf, sizeof buf, &got);
+  HostFiles().Close(h);
   return std::string(buf, got);
 }
 
@@ -51,17 +51,17 @@ TEST(ReplaceTest, WritesTheExistingNameAndLeavesNoTemporaryFile) {
   TempDir dir;
   dir.Write("SFBDAY.BBS", "old content that is longer");
   int h = -1;
-  ASSERT_EQ(Fs().OpenReplace("sfbday.bbs", &h), dos::kOk);
-  ASSERT_EQ(Fs().Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(HostFiles().OpenReplace("sfbday.bbs", &h), dos::kOk);
+  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
   // Until the close the old file stands whole.
   EXPECT_EQ(dir.Read("SFBDAY.BBS"), "old content that is longer");
-  ASSERT_EQ(Fs().Close(h), dos::kOk);
+  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
   EXPECT_EQ(dir.Read("SFBDAY.BBS"), "new");
   EXPECT_EQ(dir.List(), "SFBDAY.BBS ");
 
-  ASSERT_EQ(Fs().OpenReplace("SFBDAY.BBS", &h), dos::kOk);
-  ASSERT_EQ(Fs().Write(h, "torn", 4), dos::kOk);
-  Fs().Discard(h);
+  ASSERT_EQ(HostFiles().OpenReplace("SFBDAY.BBS", &h), dos::kOk);
+  ASSERT_EQ(HostFiles().Write(h, "torn", 4), dos::kOk);
+  HostFiles().Discard(h);
   EXPECT_EQ(dir.Read("SFBDAY.BBS"), "new");
   EXPECT_EQ(dir.List(), "SFBDAY.BBS ");
 }
@@ -71,9 +71,9 @@ TEST(ReplaceTest, ThroughALinkReplacesItsTarget) {
   dir.Write("real/sfdoors.dat", "old");
   symlink("real/sfdoors.dat", "SFDOORS.DAT");
   int h = -1;
-  ASSERT_EQ(Fs().OpenReplace("sfdoors.dat", &h), dos::kOk);
-  ASSERT_EQ(Fs().Write(h, "new", 3), dos::kOk);
-  ASSERT_EQ(Fs().Close(h), dos::kOk);
+  ASSERT_EQ(HostFiles().OpenReplace("sfdoors.dat", &h), dos::kOk);
+  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
   EXPECT_EQ(dir.Read("real/sfdoors.dat"), "new");
   struct stat st;
   ASSERT_EQ(lstat("SFDOORS.DAT", &st), 0);
