@@ -12,7 +12,7 @@
 // The local screen, keyboard and speaker of one run.
 struct Console {
   ConsoleHost& host;
-  Screen screen = StartScreen();
+  Screen screen = kStartScreen;
   // Decoded key values not yet returned; after a 0 comes the pending scan
   // code.
   KeyDecoder decoder = {};

@@ -52,6 +52,9 @@ constexpr Screen StartScreen() {
   return screen;
 }
 
+// Copied, not computed, where a run begins.
+inline constexpr Screen kStartScreen = StartScreen();
+
 // Pure screen rules, shared by the console and the ANSI interpreter.
 void StoreByte(Screen& screen, uint8_t byte);  // write, wrap and scroll
 void LineFeed(Screen& screen);
