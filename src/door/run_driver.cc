@@ -68,9 +68,9 @@ void ShowConfigScreen(Console& console) {
 // served again on the next call.
 void ServeCaller(FileSystem& fs, const Date& today, RunState& run) {
   if (EligibleForTime(run.door_lines, run.config)) {
-    run.sf_doors_lines = GrantTime(fs, run.drop_dir, run.config);
+    const SfDoorsLines sf_doors_lines = GrantTime(fs, run.drop_dir, run.config);
     WriteBulletins(fs, BulletinVariant::WithGift, run.config);
-    AppendCallersLog(fs, run.config, run.sf_doors_lines[kSfDoorsNameLine]);
+    AppendCallersLog(fs, run.config, sf_doors_lines[kSfDoorsNameLine]);
   } else {
     // The log records gifts of time: no entry for a greeting alone.
     WriteBulletins(fs, BulletinVariant::GreetingOnly, run.config);

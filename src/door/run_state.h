@@ -7,13 +7,13 @@
 
 using GiftList = LineFile<7>;
 
-// Everything a door run knows, filled once by the driver.
+// What a door run knows before it serves anyone, filled once by the driver.
+// SFDOORS.DAT's lines live only while the caller is served.
 struct RunState {
   Str255 drop_dir;
   Config config;
   GiftList gift_list;
   DoorLines door_lines;
-  SfDoorsLines sf_doors_lines;
 };
 
 #endif  // NATALBOX_DOOR_RUN_STATE_H_

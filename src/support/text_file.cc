@@ -18,13 +18,14 @@ int Refill(LineReader& reader) {
 }
 
 // The next byte without taking it; -1 at the end of the data.
-int Peek(LineReader& reader) {
+[[gnu::always_inline]] inline int Peek(LineReader& reader) {
   if (reader.pos == reader.len && Refill(reader) == 0) return -1;
   return static_cast<unsigned char>(reader.buf[reader.pos]);
 }
 
-// The next byte of the text, or -1 where the text has ended.
-int PeekText(LineReader& reader) {
+// The next byte of the text, or -1 where the text has ended. Called for
+// every byte read: kept inline.
+[[gnu::always_inline]] inline int PeekText(LineReader& reader) {
   if (reader.ended) return -1;
   const int c = Peek(reader);
   if (c < 0 || c == kEndOfText) {
