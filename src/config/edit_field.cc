@@ -17,7 +17,7 @@ constexpr uint8_t kDel = pc_key::kDelete;
 struct FieldState {
   Console& console;
   const FieldSettings& settings;
-  Str255 text;
+  Str255 text = {};
   int cursor_pos = 0;
   int max_len = 0;
   int start_x = 0;

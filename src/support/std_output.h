@@ -13,7 +13,7 @@ struct StdOutput {
   bool terminal;  // whether file descriptor 1 is a terminal
   AnsiState ansi = {};
   int buffered = 0;
-  char buffer[4096];
+  char buffer[4096] = {};
 };
 
 // Each returns 0 or the DOS error code of a failed write.
