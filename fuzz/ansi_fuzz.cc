@@ -6,12 +6,11 @@
 
 #include "fuzz_check.h"
 #include "support/ansi.h"
-#include "support/console.h"
+#include "support/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  ResetScreen();
-  Screen screen = TheScreen();
+  Screen screen = StartScreen();
   screen.column = 1 + data[0] % kScreenColumns;
   screen.row = 1 + data[1] % kScreenRows;
   screen.wrap = (data[2] & 1) != 0;

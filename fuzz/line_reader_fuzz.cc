@@ -113,7 +113,6 @@ std::string_view Head(std::string_view line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   static MemoryFileSystem fs;
-  SetFileSystem(&fs);
   // Chunks of 1 to 64 bytes, or whole reads as the host gives them.
   fs.chunk = data[0] < 192 ? 1 + data[0] % 64 : 1 << 20;
   const int overflow_lines = data[1] % 64;
@@ -124,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Str255 path("\\door.sys");
 
   LineFile<51> door;
-  ReadLines(path, door, site::kDoorSysRead);
+  ReadLines(fs, path, door, site::kDoorSysRead);
   for (int i = 0; i < 51; ++i) {
     const std::string_view want =
         i < static_cast<int>(pieces.size()) ? Head(pieces[i].bytes) : "";
@@ -133,15 +132,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(fs.AllClosed());
 
   // A rewrite's read: the bytes past 255 of each line, then the rest.
-  LineReader reader;
-  OpenLineReader(reader, path, site::kSfDoorsRead);
-  TextWriter out = CreateText(path, site::kSfDoorsWrite);
+  LineReader reader = OpenLineReader(fs, path, site::kSfDoorsRead);
+  TextWriter out = CreateText(fs, path, site::kSfDoorsWrite);
   std::string want;
   for (int i = 0; i < overflow_lines; ++i) {
     Str255 line;
-    const bool more = ReadLine(reader, line, &out);
-    FUZZ_CHECK(more == (i < static_cast<int>(pieces.size())));
-    if (!more) {
+    ReadLine(reader, line);
+    FinishLine(reader, &out);
+    if (i >= static_cast<int>(pieces.size())) {
       FUZZ_CHECK(line.empty());
       continue;
     }
@@ -160,6 +158,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CloseText(out);
   FUZZ_CHECK(fs.written == want);
   FUZZ_CHECK(fs.AllClosed());
-  SetFileSystem(nullptr);
   return 0;
 }

@@ -1,10 +1,16 @@
 #include <signal.h>
+#include <unistd.h>
 
 #include "door/run_driver.h"
+#include "support/host/break_key.h"
 
 int main(int argc, char** argv) {
   // A reader of standard output that went away makes a failed write with
   // its code, not a death by signal.
   signal(SIGPIPE, SIG_IGN);
-  NatalboxMain(argc, argv);
+  // The break key counts from the start, before anything is drawn.
+  InstallBreakKey();
+  const Platform platform{HostFiles(), TerminalConsoleHost(), SystemDate};
+  // Nothing is left to tidy: every file is closed, the terminal restored.
+  _exit(RunProgram(platform, CommandLine{argc, argv}, isatty(1) != 0));
 }

@@ -24,9 +24,9 @@ void WriteLine(TextWriter& file, const BulletinLine& line,
   EndLine(file);
 }
 
-void WriteBulletin(const Str255& path, uint16_t where, const BulletinBody& body,
-                   const Str255& extra_minutes) {
-  TextWriter file = CreateText(path, where);
+void WriteBulletin(FileSystem& fs, const Str255& path, uint16_t where,
+                   const BulletinBody& body, const Str255& extra_minutes) {
+  TextWriter file = CreateText(fs, path, where);
   WriteText(file, kBulletinHeader);
   EndLine(file);
   for (std::span<const BulletinLine> run : body.runs) {
@@ -37,21 +37,22 @@ void WriteBulletin(const Str255& path, uint16_t where, const BulletinBody& body,
 
 }  // namespace
 
-void WriteBulletins(BulletinVariant variant, const Config& config) {
+void WriteBulletins(FileSystem& fs, BulletinVariant variant,
+                    const Config& config) {
   const Str255 plain_path =
       JoinPath(config[kDisplayPath], kPlainName, site::kBulletinPlain);
   const Str255 colour_path =
       JoinPath(config[kDisplayPath], kColourName, site::kBulletinColour);
   const Str255& minutes = config[kExtraMinutes];
   if (variant == BulletinVariant::GreetingOnly) {
-    WriteBulletin(plain_path, site::kBulletinPlain, kGreetingOnlyTexts.plain,
-                  minutes);
-    WriteBulletin(colour_path, site::kBulletinColour, kGreetingOnlyTexts.colour,
-                  minutes);
+    WriteBulletin(fs, plain_path, site::kBulletinPlain,
+                  kGreetingOnlyTexts.plain, minutes);
+    WriteBulletin(fs, colour_path, site::kBulletinColour,
+                  kGreetingOnlyTexts.colour, minutes);
   } else {
-    WriteBulletin(colour_path, site::kBulletinColour, kWithGiftTexts.colour,
+    WriteBulletin(fs, colour_path, site::kBulletinColour, kWithGiftTexts.colour,
                   minutes);
-    WriteBulletin(plain_path, site::kBulletinPlain, kWithGiftTexts.plain,
+    WriteBulletin(fs, plain_path, site::kBulletinPlain, kWithGiftTexts.plain,
                   minutes);
   }
 }

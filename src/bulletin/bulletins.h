@@ -2,11 +2,13 @@
 #define NATALBOX_BULLETIN_BULLETINS_H_
 
 #include "config/config_file.h"
+#include "support/host/file_system.h"
 
 enum class BulletinVariant { GreetingOnly, WithGift };
 
 // Writes "sfbday.BBS" and "sfbday.clr" under the display path, each
 // complete and closed before the next is opened.
-void WriteBulletins(BulletinVariant variant, const Config& config);
+void WriteBulletins(FileSystem& fs, BulletinVariant variant,
+                    const Config& config);
 
 #endif  // NATALBOX_BULLETIN_BULLETINS_H_

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "support/host/file_system.h"
-#include "support/program.h"
 #include "support/std_output.h"
 #include "testing/cp437.h"
 #include "testing/crlf.h"
+#include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -168,7 +168,7 @@ TEST(WriteBulletinsTest, WritesBothFilesOfEachVariant) {
                    "\"");
       TempDir dir;
       dir.Write("display/keep", "");
-      WriteBulletins(variant,
+      WriteBulletins(HostFiles(), variant,
                      MakeConfig(DosPath(dir.path()) + "\\display", minutes));
       EXPECT_EQ(dir.List("display"), "keep sfbday.BBS sfbday.clr ");
       const std::string plain = dir.Read("display/sfbday.BBS");
@@ -230,11 +230,11 @@ TEST(WriteBulletinsTest, ReplacesOldBulletinsWholeWhateverTheirCase) {
     SCOPED_TRACE(Name(variant));
     TempDir dir;
     dir.Write("fresh/x", "");
-    WriteBulletins(variant, MakeConfig("fresh", "30"));
+    WriteBulletins(HostFiles(), variant, MakeConfig("fresh", "30"));
     const std::string old(5000, 'X');
     dir.Write("display/SFBDAY.BBS", old + "\r\n");
     dir.Write("display/sfbday.clr", old + "\r\n");
-    WriteBulletins(variant, MakeConfig("display", "30"));
+    WriteBulletins(HostFiles(), variant, MakeConfig("display", "30"));
     // The existing file, in whatever case, is the one replaced.
     EXPECT_EQ(dir.List("display"), "SFBDAY.BBS sfbday.clr ");
     EXPECT_EQ(dir.Read("display/SFBDAY.BBS"), dir.Read("fresh/sfbday.BBS"));
@@ -246,7 +246,7 @@ TEST(WriteBulletinsTest, ReplacesOldBulletinsWholeWhateverTheirCase) {
 // files for writing, and any other operation.
 class RecordingFileSystem : public FileSystem {
  public:
-  RecordingFileSystem() : host_(Fs()) {}
+  RecordingFileSystem() : host_(HostFiles()) {}
 
   std::vector<std::string> events;
 
@@ -324,18 +324,15 @@ TEST(WriteBulletinsTest, WritesOneFileAfterTheOtherInTheVariantsOrder) {
     TempDir dir;
     dir.Write("display/keep", "");
     RecordingFileSystem recorder;
-    SetFileSystem(&recorder);
-    WriteBulletins(c.variant, MakeConfig("display\\", "30"));
-    SetFileSystem(nullptr);
+    WriteBulletins(recorder, c.variant, MakeConfig("display\\", "30"));
     EXPECT_EQ(recorder.events, c.events);
     EXPECT_EQ(dir.Read("display/sfbday.BBS"),
               PlainFile(ExpectedPlain(c.variant, "30")));
   }
 }
 
-// How a run that failed ended: its status and what it wrote to standard
-// output.
-struct Ending {
+// How a run that failed ended: its status and its report.
+struct ChildEnding {
   int status = -1;
   std::string out;
 };
@@ -344,14 +341,9 @@ constexpr int kReturned = 200;  // WriteBulletins came back
 constexpr int kNoUser = 201;    // the child could not become the user
 constexpr uid_t kOrdinaryUser = 65534;
 
-void ExitAtEnd(int status) {
-  StdOutFlush();
-  _exit(status);
-}
-
 // Runs WriteBulletins in a child process, as an ordinary user when the tests
 // run as root and `as_user` is set.
-Ending RunInChild(Variant variant, const Config& config, bool as_user) {
+ChildEnding RunInChild(Variant variant, const Config& config, bool as_user) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) {
     ADD_FAILURE() << "no pipe";
@@ -368,12 +360,13 @@ Ending RunInChild(Variant variant, const Config& config, bool as_user) {
          setuid(kOrdinaryUser) != 0)) {
       _exit(kNoUser);
     }
-    SetEndHook(ExitAtEnd);
-    WriteBulletins(variant, config);
-    _exit(kReturned);
+    const Ending ending =
+        RunToEnd([&] { WriteBulletins(HostFiles(), variant, config); });
+    if (write(1, ending.report.data(), ending.report.size()) < 0) _exit(1);
+    _exit(ending.status < 0 ? kReturned : ending.status);
   }
   close(pipe_fds[1]);
-  Ending ending;
+  ChildEnding ending;
   char buf[256];
   ssize_t n;
   while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0)
@@ -406,7 +399,7 @@ TEST(WriteBulletinsFailureTest, MissingDisplayDirectoryStopsAtTheFirstFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(Name(c.variant));
     TempDir dir;
-    const Ending ending =
+    const ChildEnding ending =
         RunInChild(c.variant, MakeConfig("missing", "30"), false);
     EXPECT_EQ(ending.status, 3);
     EXPECT_EQ(ending.out, c.report);
@@ -435,7 +428,7 @@ TEST(WriteBulletinsFailureTest, ReadOnlyBulletinKeepsItsOldContent) {
     SCOPED_TRACE(std::string(Name(c.variant)) + ", " + c.read_only);
     TempDir dir;
     dir.Write("reference/x", "");
-    WriteBulletins(c.variant, MakeConfig("reference", "30"));
+    WriteBulletins(HostFiles(), c.variant, MakeConfig("reference", "30"));
     dir.Write(std::string("display/") + c.read_only, old);
     if (c.finished == nullptr) dir.Write("display/sfbday.clr", old);
     chmod(("display/" + std::string(c.read_only)).c_str(), 0444);
@@ -444,7 +437,7 @@ TEST(WriteBulletinsFailureTest, ReadOnlyBulletinKeepsItsOldContent) {
     if (geteuid() == 0 && !GiveToOrdinaryUser(dir.path())) {
       GTEST_SKIP() << "cannot hand the files to an ordinary user";
     }
-    const Ending ending =
+    const ChildEnding ending =
         RunInChild(c.variant, MakeConfig("display", "30"), true);
     if (ending.status == kNoUser) {
       GTEST_SKIP() << "cannot run as an ordinary user, and file modes do "

@@ -1,17 +1,17 @@
 #include "config/config_editor.h"
 
+#include <algorithm>
 #include <span>
 
 #include "config/config_file.h"
 #include "config/edit_field.h"
-#include "support/console.h"
 #include "support/helpers.h"
-#include "support/program.h"
-#include "support/text_file.h"
+#include "support/pc_keys.h"
+#include "support/runtime_error.h"
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
+using pc_key::kEsc;
 constexpr int kValueColumn = 33;
 
 // CP437 box characters and the background shade.
@@ -82,39 +82,45 @@ constexpr Item kItems[] = {
     {kMinSecurity, 10, 5, kHelpE, 1, Rule::kNone, 0, true},
 };
 constexpr int kItemCount = sizeof kItems / sizeof kItems[0];
+constexpr int kMostHelpRows = [] {
+  size_t most = 0;
+  for (const Item& item : kItems) most = std::max(most, item.help.size());
+  return static_cast<int>(most);
+}();
 constexpr int kLabelWidth = 23;
 
-void WriteRepeated(char c, int count) {
-  for (int i = 0; i < count; ++i) ConsoleWrite(c);
+void WriteRepeated(Console& console, char c, int count) {
+  for (int i = 0; i < count; ++i) ConsoleWrite(console, c);
 }
 
 // Rows of a box of `width` cells at (column, row): border, texts, border.
-void DrawBox(int column, int row, int width, const Str255* texts, int count) {
-  MoveCursor(column, row);
-  ConsoleWrite(kTopLeft);
-  WriteRepeated(kHorizontal, width - 2);
-  ConsoleWrite(kTopRight);
+void DrawBox(Console& console, int column, int row, int width,
+             const Str255* texts, int count) {
+  MoveCursor(console, column, row);
+  ConsoleWrite(console, kTopLeft);
+  WriteRepeated(console, kHorizontal, width - 2);
+  ConsoleWrite(console, kTopRight);
   for (int i = 0; i < count; ++i) {
-    MoveCursor(column, row + 1 + i);
-    ConsoleWrite(kVertical);
-    ConsoleWrite(texts[i]);
-    WriteRepeated(' ', width - 2 - texts[i].size());
-    ConsoleWrite(kVertical);
+    MoveCursor(console, column, row + 1 + i);
+    ConsoleWrite(console, kVertical);
+    ConsoleWrite(console, texts[i]);
+    WriteRepeated(console, ' ', width - 2 - texts[i].size());
+    ConsoleWrite(console, kVertical);
   }
-  MoveCursor(column, row + 1 + count);
-  ConsoleWrite(kBottomLeft);
-  WriteRepeated(kHorizontal, width - 2);
-  ConsoleWrite(kBottomRight);
+  MoveCursor(console, column, row + 1 + count);
+  ConsoleWrite(console, kBottomLeft);
+  WriteRepeated(console, kHorizontal, width - 2);
+  ConsoleWrite(console, kBottomRight);
 }
 
-void DrawTitleBox() {
-  SetForeground(15);
-  SetBackground(1);
+void DrawTitleBox(Console& console) {
+  SetForeground(console, colour::kWhite);
+  SetBackground(console, colour::kBlue);
   const Str255 text = kTitle;
-  DrawBox(3, 1, 76, &text, 1);
+  DrawBox(console, 3, 1, 76, &text, 1);
 }
 
-void DrawMenu(const Config& config) {
+void DrawMenu(Console& console, const Config& config) {
   Str255 rows[kItemCount + 1];  // the last stays an empty text row
   for (int i = 0; i < kItemCount; ++i) {
     Str255& text = rows[i];
@@ -125,41 +131,41 @@ void DrawMenu(const Config& config) {
     while (text.size() < 5 + kLabelWidth) text.Append(' ');
     text.Append('-');
   }
-  SetForeground(7);
-  SetBackground(0);
-  DrawBox(2, 5, 78, rows, kItemCount + 1);
+  SetForeground(console, colour::kLightGrey);
+  SetBackground(console, colour::kBlack);
+  DrawBox(console, 2, 5, 78, rows, kItemCount + 1);
   // As they stand: a long hand-edited value runs past the border.
-  SetForeground(15);
+  SetForeground(console, colour::kWhite);
   for (const Item& item : kItems) {
-    MoveCursor(kValueColumn, item.row);
-    ConsoleWrite(config[item.setting]);
+    MoveCursor(console, kValueColumn, item.row);
+    ConsoleWrite(console, config[item.setting]);
   }
 }
 
-void DrawHelpBox(const Item& item) {
-  Str255 rows[5];
+void DrawHelpBox(Console& console, const Item& item) {
+  Str255 rows[kMostHelpRows];
   const int count = static_cast<int>(item.help.size());
   for (int i = 0; i < count; ++i) {
     for (int n = 0; n < item.help_indent; ++n) rows[i].Append(' ');
     rows[i].Append(item.help[i]);
   }
-  SetForeground(15);
-  SetBackground(0);
-  DrawBox(2, 14, 78, rows, count);
+  SetForeground(console, colour::kWhite);
+  SetBackground(console, colour::kBlack);
+  DrawBox(console, 2, 14, 78, rows, count);
 }
 
-void DrawEditorScreen(const Config& config) {
-  ClearScreen();
-  DrawBackground();
-  DrawTitleBox();
-  DrawMenu(config);
+void DrawEditorScreen(Console& console, const Config& config) {
+  ClearScreen(console);
+  DrawBackground(console);
+  DrawTitleBox(console);
+  DrawMenu(console, config);
 }
 
 // Esc, "?" and "A" to "J"; an extended key's 0 is dropped here and its
 // code tested as if typed, so F7 (65) opens field A.
-uint8_t ReadMenuKey() {
+uint8_t ReadMenuKey(Console& console) {
   for (;;) {
-    uint8_t key = GetKey();
+    uint8_t key = GetKey(console);
     if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
     if (key == kEsc || key == '?' || (key >= 'A' && key <= 'J')) return key;
   }
@@ -183,57 +189,57 @@ void ApplyRule(Rule rule, Str255& value) {
   }
 }
 
-void EditItem(const Item& item, Config& config) {
-  DrawHelpBox(item);
-  SetCursorVisible(true);
-  MoveCursor(kValueColumn, item.row);
+void EditItem(Console& console, const Item& item, Config& config) {
+  DrawHelpBox(console, item);
+  SetCursorVisible(console, true);
+  MoveCursor(console, kValueColumn, item.row);
   if (item.blanked > 0) {
-    WriteRepeated(' ', item.blanked);
-    MoveCursor(kValueColumn, item.row);
+    WriteRepeated(console, ' ', item.blanked);
+    MoveCursor(console, kValueColumn, item.row);
   }
   // On Esc the field gives back the old value, stored like any other.
   bool escaped;
   Str255& value = config[item.setting];
-  value = EditField(value, item.width, &escaped);
+  value = EditField(console, FieldSettings{}, value, item.width, &escaped);
   ApplyRule(item.rule, value);
-  if (item.hide_cursor) SetCursorVisible(false);
+  if (item.hide_cursor) SetCursorVisible(console, false);
 }
 
 }  // namespace
 
-void DrawBackground() {
-  ClearScreen();
-  SetForeground(1);
-  SetBackground(0);
+void DrawBackground(Console& console) {
+  ClearScreen(console);
+  SetForeground(console, colour::kBlue);
+  SetBackground(console, colour::kBlack);
   // Cell by cell, so the last cell of row 25 does not scroll the screen.
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      PutCell(column, row, kShade);
+      PutCell(console, column, row, kShade);
     }
   }
 }
 
-void ConfigEditor(Config& config) {
-  DrawBackground();
-  if (!FileExists("NATALBOX.CFG", site::kEditorConfigCheck))
-    CreateDefaultConfig(config);
-  LoadConfig(config);
-  SetForeground(15);
-  SetBackground(0);
+void ConfigEditor(Console& console, FileSystem& fs) {
+  Config config;
+  DrawBackground(console);
+  if (!ConfigFileExists(fs, site::kEditorConfigCheck))
+    CreateDefaultConfig(fs, config);
+  LoadConfig(fs, config);
+  SetForeground(console, colour::kWhite);
+  SetBackground(console, colour::kBlack);
   bool done = false;
   while (!done) {
-    DrawEditorScreen(config);
-    const uint8_t key = ReadMenuKey();
+    DrawEditorScreen(console, config);
+    const uint8_t key = ReadMenuKey(console);
     if (key == kEsc) {
       done = true;
     } else if (key >= 'A' && key < 'A' + kItemCount) {
-      EditItem(kItems[key - 'A'], config);
+      EditItem(console, kItems[key - 'A'], config);
     }
   }
-  SaveConfig(config);
+  SaveConfig(fs, config);
   // The menu and the field both leave the colours at white on black.
-  ClearScreen();
-  ConsoleWrite("Thank you for using Natalbox!");
-  ConsoleEndLine();
-  EndProgram(0);
+  ClearScreen(console);
+  ConsoleWrite(console, "Thank you for using Natalbox!");
+  ConsoleEndLine(console);
 }

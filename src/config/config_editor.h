@@ -1,10 +1,11 @@
 #ifndef NATALBOX_CONFIG_CONFIG_EDITOR_H_
 #define NATALBOX_CONFIG_CONFIG_EDITOR_H_
 
-#include "config/config_file.h"
+#include "support/console.h"
+#include "support/host/file_system.h"
 
-void DrawBackground();
-// Runs the menu until Esc, saves the five settings and ends the program.
-[[noreturn]] void ConfigEditor(Config& config);
+void DrawBackground(Console& console);
+// Runs the menu until Esc and saves the five settings.
+void ConfigEditor(Console& console, FileSystem& fs);
 
 #endif  // NATALBOX_CONFIG_CONFIG_EDITOR_H_

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/scripted_console.h"
+#include "door/run_driver.h"
+#include "testing/fake_console.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -35,16 +36,13 @@ EditorRun RunEditor(const char* initial, const std::string& script) {
   if (initial != nullptr) dir.Write("natalbox.cfg", initial);
   EditorRun run;
   {
-    ScriptedConsole console(script);
-    Config config;
-    try {
-      ConfigEditor(config);
-    } catch (const ProgramEnded& end) {
-      run.status = end.status;
-    }
-    EXPECT_TRUE(console.used_up());
-    run.waits = console.waits();
-    run.end = TheScreen();
+    FakeConsoleHost host(script);
+    const char* argv[] = {"natalbox", "/C"};
+    run.status = RunProgram(Platform{HostFiles(), host, SystemDate},
+                            CommandLine{2, argv}, false);
+    EXPECT_TRUE(host.used_up());
+    run.waits = host.waits;
+    run.end = host.shown;
   }
   run.names = dir.List();
   run.file = dir.Read(initial != nullptr ? "natalbox.cfg" : "natalbox.CFG");

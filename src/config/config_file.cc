@@ -1,5 +1,6 @@
 #include "config/config_file.h"
 
+#include "support/helpers.h"
 #include "support/text_file.h"
 
 namespace {
@@ -16,15 +17,19 @@ constexpr const char* kWriteName = "natalbox.CFG";
 
 }  // namespace
 
-void LoadConfig(Config& config) {
-  ReadLines(kReadName, config, site::kConfigRead);
+bool ConfigFileExists(FileSystem& fs, uint16_t site) {
+  return FileExists(fs, kReadName, site);
 }
 
-void CreateDefaultConfig(Config& config) {
+void LoadConfig(FileSystem& fs, Config& config) {
+  ReadLines(fs, kReadName, config, site::kConfigRead);
+}
+
+void CreateDefaultConfig(FileSystem& fs, Config& config) {
   for (int n = 1; n <= Config::kCount; ++n) config[n] = kDefaults[n - 1];
-  WriteLines(kWriteName, config, site::kConfigCreate);
+  WriteLines(fs, kWriteName, config, site::kConfigCreate);
 }
 
-void SaveConfig(const Config& config) {
-  WriteLines(kWriteName, config, site::kConfigSave);
+void SaveConfig(FileSystem& fs, const Config& config) {
+  WriteLines(fs, kWriteName, config, site::kConfigSave);
 }

@@ -1,6 +1,9 @@
 #ifndef NATALBOX_CONFIG_CONFIG_FILE_H_
 #define NATALBOX_CONFIG_CONFIG_FILE_H_
 
+#include <cstdint>
+
+#include "support/host/file_system.h"
 #include "support/str255.h"
 
 // The five settings, held as the text the file stores.
@@ -11,8 +14,9 @@ constexpr int kExtraMinutes = 3;
 constexpr int kLogFlag = 4;
 constexpr int kMinSecurity = 5;
 
-void LoadConfig(Config& config);
-void CreateDefaultConfig(Config& config);
-void SaveConfig(const Config& config);
+bool ConfigFileExists(FileSystem& fs, uint16_t site);
+void LoadConfig(FileSystem& fs, Config& config);
+void CreateDefaultConfig(FileSystem& fs, Config& config);
+void SaveConfig(FileSystem& fs, const Config& config);
 
 #endif  // NATALBOX_CONFIG_CONFIG_FILE_H_

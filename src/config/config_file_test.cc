@@ -7,6 +7,7 @@
 
 #include "support/host/file_system.h"
 #include "testing/faulty_file_system.h"
+#include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST(ConfigFileTest, LoadTakesFiveLinesWhateverTheFileHolds) {
     dir.Write("natalbox.cfg", c.bytes);
     Config config;
     config[1] = "stale";
-    LoadConfig(config);
+    LoadConfig(HostFiles(), config);
     EXPECT_EQ(Lines(config), c.lines) << c.what;
   }
 }
@@ -59,12 +60,12 @@ TEST(ConfigFileTest, NamesMatchTheFileInAnyCaseAndOnlyInTheCurrentDirectory) {
   dir.Write("NATALBOX.CFG", "upper\r\n");
   dir.Write("drop/natalbox.cfg", "elsewhere\r\n");
   Config config;
-  LoadConfig(config);
+  LoadConfig(HostFiles(), config);
   EXPECT_EQ(std::string(config[1].view()), "upper");
 
   // Saving replaces that same file; no second name appears beside it.
   config[2] = "two";
-  SaveConfig(config);
+  SaveConfig(HostFiles(), config);
   EXPECT_EQ(dir.List(), "NATALBOX.CFG drop ");
   EXPECT_EQ(dir.Read("NATALBOX.CFG"), "upper\r\ntwo\r\n\r\n\r\n\r\n");
   EXPECT_EQ(dir.Read("drop/natalbox.cfg"), "elsewhere\r\n");
@@ -74,7 +75,7 @@ TEST(ConfigFileTest, DefaultsAreCreatedByteForByteAndHeldInMemory) {
   TempDir dir;
   Config config;
   config[5] = "old";
-  CreateDefaultConfig(config);
+  CreateDefaultConfig(HostFiles(), config);
   EXPECT_EQ(dir.List(), "natalbox.CFG ");
   EXPECT_EQ(dir.Read("natalbox.CFG"), kDefaults);
   EXPECT_EQ(Lines(config),
@@ -83,7 +84,7 @@ TEST(ConfigFileTest, DefaultsAreCreatedByteForByteAndHeldInMemory) {
 
   // Over a hand-edited file the defaults replace it whole.
   dir.Write("natalbox.CFG", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n");
-  CreateDefaultConfig(config);
+  CreateDefaultConfig(HostFiles(), config);
   EXPECT_EQ(dir.Read("natalbox.CFG"), kDefaults);
 }
 
@@ -91,10 +92,10 @@ TEST(ConfigFileTest, SaveWritesAllFiveLinesAndDropsTheRest) {
   TempDir dir;
   dir.Write("natalbox.cfg", "a\r\nb\r\nc\r\nd\r\ne\r\nsixth\r\n");
   Config config;
-  LoadConfig(config);
+  LoadConfig(HostFiles(), config);
   config[3] = "";
   config[4] = Str255(std::string(255, 'z'));
-  SaveConfig(config);
+  SaveConfig(HostFiles(), config);
   EXPECT_EQ(dir.Read("natalbox.cfg"),
             "a\r\nb\r\n\r\n" + std::string(255, 'z') + "\r\ne\r\n");
 }
@@ -103,43 +104,35 @@ TEST(ConfigFileTest, SaveWritesAllFiveLinesAndDropsTheRest) {
 TEST(ConfigFileTest, FailuresReportTheirOwnSite) {
   struct {
     const char* what;
-    void (*step)();
+    void (*step)(FileSystem&);
     const char* report;
   } cases[] = {
       {"read",
-       [] {
+       [](FileSystem& fs) {
          Config c;
-         LoadConfig(c);
+         LoadConfig(fs, c);
        },
        "Runtime error 005 at 0310:0001.\r\n"},
       {"create",
-       [] {
+       [](FileSystem& fs) {
          Config c;
-         CreateDefaultConfig(c);
+         CreateDefaultConfig(fs, c);
        },
        "Runtime error 005 at 0311:0001.\r\n"},
       {"save",
-       [] {
+       [](FileSystem& fs) {
          Config c;
-         SaveConfig(c);
+         SaveConfig(fs, c);
        },
        "Runtime error 005 at 0312:0001.\r\n"},
   };
   for (const auto& c : cases) {
     TempDir dir;
     dir.Write("natalbox.cfg", kDefaults);
-    FaultyFileSystem faulty(Fs(), 1, 5);
-    SetFileSystem(&faulty);
-    CaptureEnd capture;
-    int status = -1;
-    try {
-      c.step();
-    } catch (const ProgramEnded& end) {
-      status = end.status;
-    }
-    SetFileSystem(nullptr);
-    EXPECT_EQ(status, 5) << c.what;
-    EXPECT_EQ(capture.Output(), c.report) << c.what;
+    FaultyFileSystem faulty(HostFiles(), 1, 5);
+    const Ending ending = RunToEnd([&] { c.step(faulty); });
+    EXPECT_EQ(ending.status, 5) << c.what;
+    EXPECT_EQ(ending.report, c.report) << c.what;
     EXPECT_EQ(dir.Read("natalbox.cfg"), kDefaults) << c.what;
   }
 }

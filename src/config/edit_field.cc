@@ -1,21 +1,23 @@
 #include "config/edit_field.h"
 
-#include "support/console.h"
+#include "support/pc_keys.h"
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kIns = 82;
-constexpr uint8_t kDel = 83;
+using pc_key::kBackspace;
+using pc_key::kEnter;
+using pc_key::kEsc;
+using pc_key::kLeft;
+using pc_key::kRight;
+constexpr uint8_t kIns = pc_key::kInsert;
+constexpr uint8_t kDel = pc_key::kDelete;
 
 // One call's state; positions in `text` count from 0 here, so the cursor
 // stands over text[cursor_pos].
 struct FieldState {
-  Str255 text;
+  Console& console;
+  const FieldSettings& settings;
+  Str255 text = {};
   int cursor_pos = 0;
   int max_len = 0;
   int start_x = 0;
@@ -38,24 +40,25 @@ Str255 TrimRight(const Str255& text) {
 }
 
 void DrawField(const FieldState& f) {
-  const bool colours = Field().colours;
-  const int row = CursorRow();
-  MoveCursor(f.start_x, row);
+  Console& console = f.console;
+  const bool colours = f.settings.colours;
+  const int row = CursorRow(console);
+  MoveCursor(console, f.start_x, row);
   if (colours) {
-    SetBackground(1);
-    SetForeground(15);
+    SetBackground(console, colour::kBlue);
+    SetForeground(console, colour::kWhite);
   }
-  ConsoleWrite(PadRight(f.text, f.max_len));
+  ConsoleWrite(console, PadRight(f.text, f.max_len));
   if (colours) {
-    SetBackground(0);
-    SetForeground(15);
+    SetBackground(console, colour::kBlack);
+    SetForeground(console, colour::kWhite);
   }
-  MoveCursor(f.start_x + f.cursor_pos, row);
+  MoveCursor(console, f.start_x + f.cursor_pos, row);
 }
 
-uint8_t ReadKey() {
-  uint8_t key = GetKey();
-  if (Field().upper_case && key >= 'a' && key <= 'z') key -= 'a' - 'A';
+uint8_t ReadKey(FieldState& f) {
+  uint8_t key = GetKey(f.console);
+  if (f.settings.upper_case && key >= 'a' && key <= 'z') key -= 'a' - 'A';
   return key;
 }
 
@@ -79,7 +82,7 @@ void Backspace(FieldState& f) {
 void ExtendedKey(FieldState& f, uint8_t code) {
   switch (code) {
     case kRight:
-      if (!Field().chars[' ']) return;
+      if (!f.settings.chars[' ']) return;
       if (f.cursor_pos != f.text.size()) {
         ++f.cursor_pos;
       } else if (f.cursor_pos + 1 != f.max_len) {
@@ -112,9 +115,9 @@ void ApplyLimits(FieldState& f) {
 // editing (Right, Ins) and emptying the field (everything else).
 uint8_t FirstKey(FieldState& f) {
   f.cursor_pos = 1;
-  const uint8_t key = ReadKey();
+  const uint8_t key = ReadKey(f);
   if (key != 0) {
-    if (Field().chars[key]) {
+    if (f.settings.chars[key]) {
       f.text.Clear();
       f.text.Append(static_cast<char>(key));
     } else {
@@ -123,7 +126,7 @@ uint8_t FirstKey(FieldState& f) {
     }
     return key;
   }
-  const uint8_t code = GetKey();
+  const uint8_t code = GetKey(f.console);
   if (code == kIns) {
     f.insert_mode = true;
     f.cursor_pos = 0;
@@ -135,17 +138,11 @@ uint8_t FirstKey(FieldState& f) {
 }
 
 Str255 Finish(uint8_t key, Str255 result, bool* escaped) {
-  Field().chars = DefaultFieldChars();
   *escaped = key == kEsc;
   return result;
 }
 
 }  // namespace
-
-FieldSettings& Field() {
-  static FieldSettings settings{DefaultFieldChars()};
-  return settings;
-}
 
 std::bitset<256> DefaultFieldChars() {
   std::bitset<256> chars;
@@ -153,11 +150,12 @@ std::bitset<256> DefaultFieldChars() {
   return chars;
 }
 
-Str255 EditField(const Str255& init, int max_len, bool* escaped) {
-  FieldState f;
+Str255 EditField(Console& console, const FieldSettings& settings,
+                 const Str255& init, int max_len, bool* escaped) {
+  FieldState f{console, settings};
   f.text = init;
   f.max_len = max_len;
-  f.start_x = CursorColumn();
+  f.start_x = CursorColumn(console);
   DrawField(f);
 
   uint8_t key = FirstKey(f);
@@ -165,13 +163,13 @@ Str255 EditField(const Str255& init, int max_len, bool* escaped) {
   DrawField(f);
 
   do {
-    key = ReadKey();
+    key = ReadKey(f);
     // Tested one after the other on the same value: a caller's FieldChars
     // may hold 8 or 0 as well.
-    if (Field().chars[key]) Type(f, key);
+    if (f.settings.chars[key]) Type(f, key);
     if (key == kBackspace) Backspace(f);
     if (key == 0) {
-      key = GetKey();  // a scan code, never case-folded
+      key = GetKey(console);  // a scan code, never case-folded
       ExtendedKey(f, key);
     }
     ApplyLimits(f);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/scripted_console.h"
+#include "testing/fake_console.h"
 
 namespace {
 
@@ -34,22 +34,25 @@ struct Result {
   uint8_t current_attr = 0;
 };
 
-Result EditOnce(const std::string& init, int width, const std::string& script) {
-  ScriptedConsole console(script);
-  ClearScreen();  // light grey on black
-  MoveCursor(kStart, kRow);
+Result EditOnce(const std::string& init, int width, const std::string& script,
+                const FieldSettings& settings = {}) {
+  FakeConsole fake(script);
+  Console& console = fake.console;
+  ClearScreen(console);  // light grey on black
+  MoveCursor(console, kStart, kRow);
   Result r;
   bool escaped = false;
-  r.value = std::string(EditField(Str255(init), width, &escaped).view());
+  r.value = std::string(
+      EditField(console, settings, Str255(init), width, &escaped).view());
   r.escaped = escaped;
-  for (const Screen& s : console.waits()) {
+  for (const Screen& s : fake.host.waits) {
     r.cursor.push_back(s.column - kStart);
     EXPECT_EQ(s.row, kRow);
   }
-  r.cursor.push_back(CursorColumn() - kStart);
-  EXPECT_EQ(CursorRow(), kRow);
-  r.used_up = console.used_up();
-  const Screen& s = TheScreen();
+  r.cursor.push_back(CursorColumn(console) - kStart);
+  EXPECT_EQ(CursorRow(console), kRow);
+  r.used_up = fake.host.used_up();
+  const Screen& s = fake.screen();
   r.shown = ScreenText(s, kStart, kRow, width + 1);
   for (int c = kStart - 1; c <= kStart + width; ++c) {
     r.attrs.push_back(ScreenAttr(s, c, kRow));
@@ -404,37 +407,38 @@ TEST(EditFieldTest, StatesAtTheFieldsEdges) {
   for (const Case& c : kCases) Check(c);
 }
 
-TEST(EditFieldTest, SettingsHoldForOneCallAndComeBackToDefaults) {
+TEST(EditFieldTest, SettingsAreTheCallersAndDefaultToPrintables) {
   const std::bitset<256> defaults = DefaultFieldChars();
   EXPECT_EQ(defaults.count(), 94u);
   EXPECT_TRUE(defaults[32] && defaults[125]);
   EXPECT_FALSE(defaults[31] || defaults[126] || defaults[127] || defaults[128]);
+  EXPECT_EQ(FieldSettings{}.chars, defaults);
 
   // Digits only: a letter first empties the field, a digit is typed.
-  Field().chars.reset();
-  for (char c = '0'; c <= '9'; ++c) Field().chars.set(c);
-  Result r = EditOnce("abc", 5, Keys({"a", "5", "b", kEnter}));
+  FieldSettings digits;
+  digits.chars.reset();
+  for (char c = '0'; c <= '9'; ++c) digits.chars.set(c);
+  Result r = EditOnce("abc", 5, Keys({"a", "5", "b", kEnter}), digits);
   EXPECT_EQ(r.value, "5");
-  EXPECT_EQ(Field().chars, defaults);
+  // The next field with the defaults takes letters again.
+  r = EditOnce("abc", 5, Keys({"a", "5", "b", kEnter}));
+  EXPECT_EQ(r.value, "a5b");
 
-  // The early return resets them too; without a space Right does nothing.
-  Field().chars.reset(' ');
-  EditOnce("abc", 5, Keys({kEsc}));
-  EXPECT_EQ(Field().chars, defaults);
-  Field().chars.reset(' ');
-  r = EditOnce("ab", 5, Keys({kRight, kRight, kRight, "c", kEnter}));
+  // Without a space Right does nothing.
+  FieldSettings no_space;
+  no_space.chars.reset(' ');
+  r = EditOnce("ab", 5, Keys({kRight, kRight, kRight, "c", kEnter}), no_space);
   EXPECT_EQ(r.value, "ac");
-  EXPECT_EQ(Field().chars, defaults);
 
-  Field().upper_case = true;
-  r = EditOnce("abc", 5, Keys({"x", "y", kEnter}));
-  Field().upper_case = false;
+  FieldSettings upper_case;
+  upper_case.upper_case = true;
+  r = EditOnce("abc", 5, Keys({"x", "y", kEnter}), upper_case);
   EXPECT_EQ(r.value, "XY");
 
   // Without colours the field is drawn in the colours it finds.
-  Field().colours = false;
-  r = EditOnce("abc", 5, Keys({kEnter}));
-  Field().colours = true;
+  FieldSettings no_colours;
+  no_colours.colours = false;
+  r = EditOnce("abc", 5, Keys({kEnter}), no_colours);
   EXPECT_EQ(r.attrs, std::vector<uint8_t>(7, kAround));
   EXPECT_EQ(r.current_attr, kAround);
 }

@@ -1,12 +1,10 @@
 #include "door/birthday_check.h"
 
-#include "support/console.h"
 #include "support/helpers.h"
 #include "support/text_file.h"
 
 namespace {
 
-constexpr int kBirthDateLine = 32;
 constexpr int kMonthDayLength = 5;  // MM-DD
 
 // The status rows of a normal run below the logo.
@@ -21,29 +19,40 @@ constexpr StatusRow kNotBirthday = {13, "Users Birthday Is Not Today!"};
 constexpr StatusRow kAlreadyServed = {14,
                                       "Users has already received their gift!"};
 
-void Show(const StatusRow& status) { StatusLine(status.row, status.text); }
+void Show(Console& console, const StatusRow& status) {
+  StatusLine(console, status.row, status.text);
+}
 
 }  // namespace
 
-BirthdayVerdict CheckBirthday(const Str255& drop_dir, const GiftList& list,
-                              DoorLines& door_lines) {
-  StatusLine(kDateRow, LongDateString());
-  Show(kReading);
-  ReadLines(JoinPath(drop_dir, kDoorSysFile, site::kDoorSysRead), door_lines,
-            site::kDoorSysRead);
+bool IsBirthday(const DoorLines& door_lines, const Date& today) {
   // The year plays no part: only MM-DD of MM-DD-YYYY.
-  if (Left(door_lines[kBirthDateLine], kMonthDayLength) !=
-      Left(NumericDateString(), kMonthDayLength)) {
-    Show(kNotBirthday);
+  return Left(door_lines[kDoorSysBirthDateLine], kMonthDayLength) ==
+         Left(NumericDateString(today), kMonthDayLength);
+}
+
+bool AlreadyServed(const GiftList& list, const Str255& name) {
+  for (const Str255& entry : list.lines) {
+    if (name == entry) return true;
+  }
+  return false;
+}
+
+BirthdayVerdict CheckBirthday(Console& console, FileSystem& fs,
+                              const Date& today, const Str255& drop_dir,
+                              const GiftList& list, DoorLines& door_lines) {
+  StatusLine(console, kDateRow, LongDateString(today));
+  Show(console, kReading);
+  ReadLines(fs, JoinPath(drop_dir, kDoorSysFile, site::kDoorSysRead),
+            door_lines, site::kDoorSysRead);
+  if (!IsBirthday(door_lines, today)) {
+    Show(console, kNotBirthday);
     return BirthdayVerdict::NotBirthday;
   }
-  Show(kIsBirthday);
-  // The date line is searched too, as any other line of the list.
-  for (const Str255& entry : list.lines) {
-    if (door_lines[kDoorSysNameLine] == entry) {
-      Show(kAlreadyServed);
-      return BirthdayVerdict::AlreadyServed;
-    }
+  Show(console, kIsBirthday);
+  if (AlreadyServed(list, door_lines[kDoorSysNameLine])) {
+    Show(console, kAlreadyServed);
+    return BirthdayVerdict::AlreadyServed;
   }
   return BirthdayVerdict::GiftDue;
 }

@@ -2,11 +2,20 @@
 #define NATALBOX_DOOR_BIRTHDAY_CHECK_H_
 
 #include "door/run_state.h"
+#include "support/console.h"
+#include "support/host/clock.h"
+#include "support/host/file_system.h"
 
 enum class BirthdayVerdict { NotBirthday, AlreadyServed, GiftDue };
 
+// Whether DOOR.SYS gives today's month and day as the caller's birthday.
+bool IsBirthday(const DoorLines& door_lines, const Date& today);
+// Whether the caller's name is in the list; its date line counts too.
+bool AlreadyServed(const GiftList& list, const Str255& name);
+
 // Shows status rows 11 to 13 (14 for a repeat caller), reads DOOR.SYS.
-BirthdayVerdict CheckBirthday(const Str255& drop_dir, const GiftList& list,
-                              DoorLines& door_lines);
+BirthdayVerdict CheckBirthday(Console& console, FileSystem& fs,
+                              const Date& today, const Str255& drop_dir,
+                              const GiftList& list, DoorLines& door_lines);
 
 #endif  // NATALBOX_DOOR_BIRTHDAY_CHECK_H_

@@ -24,14 +24,15 @@ void WriteLine(TextWriter& log, const char* text) {
 
 }  // namespace
 
-void AppendCallersLog(const Config& config, const Str255& name) {
+void AppendCallersLog(FileSystem& fs, const Config& config,
+                      const Str255& name) {
   const Str255& flag = config[kLogFlag];
   if (flag != "Y" && flag != "y") return;
   // The log is the BBS's: never created here.
   const Str255 path =
       JoinPath(config[kWorkPath], kLogName, site::kCallersLogCheck);
-  if (!FileExists(path, site::kCallersLogCheck)) return;
-  TextWriter log = AppendText(path, site::kCallersLog);
+  if (!FileExists(fs, path, site::kCallersLogCheck)) return;
+  TextWriter log = AppendText(fs, path, site::kCallersLog);
   for (const char* line : kEntryHead) WriteLine(log, line);
   WriteText(log, kNameLead);
   WriteText(log, name.view());

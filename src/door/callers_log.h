@@ -2,9 +2,10 @@
 #define NATALBOX_DOOR_CALLERS_LOG_H_
 
 #include "config/config_file.h"
+#include "support/host/file_system.h"
 #include "support/str255.h"
 
 // Appends the gift entry to an existing CALLERS.LOG when logging is on.
-void AppendCallersLog(const Config& config, const Str255& name);
+void AppendCallersLog(FileSystem& fs, const Config& config, const Str255& name);
 
 #endif  // NATALBOX_DOOR_CALLERS_LOG_H_

@@ -6,6 +6,7 @@
 
 #include "support/host/file_system.h"
 #include "testing/faulty_file_system.h"
+#include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -22,9 +23,9 @@ class CallersLogTest : public ::testing::Test {
   CallersLogTest() {
     config[kWorkPath] = Str255(dir.path()) + std::string_view("\\Work");
   }
-  void Append(const char* flag) {
+  void Append(const char* flag, FileSystem& fs = HostFiles()) {
     config[kLogFlag] = flag;
-    AppendCallersLog(config, "John Smith");
+    AppendCallersLog(fs, config, "John Smith");
   }
   TempDir dir;
   Config config;
@@ -39,10 +40,8 @@ TEST_F(CallersLogTest, OnlyAnExactYSwitchesLoggingOn) {
   for (const auto& c : cases) {
     dir.Write("Work/CALLERS.LOG", "before\r\n");
     // An ignored flag must not even open the log.
-    FaultyFileSystem journal(Fs(), 0, 0);
-    SetFileSystem(&journal);
-    Append(c.flag);
-    SetFileSystem(nullptr);
+    FaultyFileSystem journal(HostFiles(), 0, 0);
+    Append(c.flag, journal);
     EXPECT_EQ(dir.Read("Work/CALLERS.LOG"),
               c.logs ? "before\r\n" + kEntry : "before\r\n")
         << "flag '" << c.flag << "'";

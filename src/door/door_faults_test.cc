@@ -2,10 +2,7 @@
 // failure; afterwards every file is either as it was or as a complete run
 // leaves it, the list is updated only when all else is, and no temporary
 // file is left behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,12 +12,11 @@
 #include <vector>
 
 #include "door/run_driver.h"
-#include "support/host/clock.h"
-#include "support/host/console_host.h"
-#include "support/std_output.h"
 #include "testing/crlf.h"
 #include "testing/drop_files.h"
+#include "testing/fake_console.h"
 #include "testing/faulty_file_system.h"
+#include "testing/std_out_capture.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -29,14 +25,16 @@ namespace fs = std::filesystem;
 
 Date Birthday() { return Date{2026, 6, 15, 1}; }
 
-class Silent : public ConsoleHost {
+// The current directory while it lives.
+class InDirectory {
  public:
-  void Show(const Screen&) override {}
-  int ReadByte(int) override { return kEndOfInput; }
-  void DiscardTypeAhead() override {}
-  void Bell() override {}
-  void Sleep(int) override {}
-  void Restore() override {}
+  explicit InDirectory(const std::string& path) : old_(fs::current_path()) {
+    fs::current_path(path);
+  }
+  ~InDirectory() { fs::current_path(old_); }
+
+ private:
+  fs::path old_;
 };
 
 const char* const kFiles[] = {"node/SFDOORS.DAT", "display/sfbday.BBS",
@@ -73,56 +71,30 @@ struct Outcome {
   std::string output;
 };
 
-// Runs the door in a child process whose file system fails operation
-// `fail_at` (0: none) with `code`.
+// Runs the door with a file system that fails operation `fail_at` (0: none)
+// with `code`.
 Outcome RunDoor(const TempDir& dir, int fail_at, int code) {
-  std::string journal = dir.path() + "/journal.txt";
-  std::string output = dir.path() + "/output.txt";
-  pid_t pid = fork();
-  if (pid == 0) {
-    static FaultyFileSystem* faulty;
-    static std::string journal_path;
-    journal_path = journal;
-    static Silent silent;
-    fs::current_path(dir.path() + "/door");
-    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    close(out);
-    SetConsoleHost(&silent);
-    SetDateSource(Birthday);
-    faulty = new FaultyFileSystem(Fs(), fail_at, code);
-    SetFileSystem(faulty);
-    SetEndHook([](int status) {
-      StdOutFlush();
-      FILE* f = fopen(journal_path.c_str(), "w");
-      fprintf(f, "%d\n", faulty->operations());
-      const auto& ops = faulty->journal();
-      if (faulty->failed()) fprintf(f, "%s\n", ops.back().c_str());
-      fclose(f);
-      _exit(status);
-    });
-    std::string drop = dir.path() + "/node";
-    const char* argv[] = {"natalbox", drop.c_str()};
-    NatalboxMain(2, argv);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  FaultyFileSystem faulty(HostFiles(), fail_at, code);
+  FakeConsoleHost silent;
+  const std::string drop = dir.path() + "/node";
+  const char* argv[] = {"natalbox", drop.c_str()};
   Outcome outcome;
-  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  std::string lines = dir.Read("journal.txt");
-  outcome.operations = std::atoi(lines.c_str());
-  size_t nl = lines.find('\n');
-  if (nl != std::string::npos && nl + 1 < lines.size()) {
-    std::string op = lines.substr(nl + 1, lines.size() - nl - 2);
+  {
+    InDirectory door(dir.path() + "/door");
+    StdOutCapture capture;
+    outcome.status = RunProgram(Platform{faulty, silent, Birthday},
+                                CommandLine{2, argv}, false);
+    outcome.output = capture.Output();
+  }
+  outcome.operations = faulty.operations();
+  if (faulty.failed()) {
+    std::string op = faulty.journal().back();
     size_t name = op.find_last_of("/\\");
     size_t space = op.find(' ');
     if (name != std::string::npos && space != std::string::npos)
       op = op.substr(0, space + 1) + op.substr(name + 1);
     outcome.failed_operation = op;
   }
-  outcome.output = dir.Read("output.txt");
-  fs::remove(journal);
-  fs::remove(output);
   return outcome;
 }
 

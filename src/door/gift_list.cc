@@ -9,34 +9,36 @@ constexpr const char* kListFile = "natalbox.dat";
 constexpr const char* kNotUsed = "Not Used";
 
 // A list of a new day before anyone is served: what a reset gives.
-void ResetForToday(GiftList& list) {
-  list[1] = LongDateString();
+void ResetForToday(const Str255& date, GiftList& list) {
+  list[1] = date;
   list[2] = kNotUsed;
   for (int i = 3; i <= GiftList::kCount; ++i) list[i] = "0";
 }
 
 }  // namespace
 
-void LoadGiftList(GiftList& list) {
-  if (FileExists(kListFile, site::kGiftListCheck)) {
-    ReadLines(kListFile, list, site::kGiftListRead);
+void LoadGiftList(FileSystem& fs, const Date& today, GiftList& list) {
+  const Str255 date = LongDateString(today);
+  if (FileExists(fs, kListFile, site::kGiftListCheck)) {
+    ReadLines(fs, kListFile, list, site::kGiftListRead);
   } else {
-    list[1] = LongDateString();
+    list[1] = date;
     for (int i = 2; i <= GiftList::kCount; ++i) list[i] = kNotUsed;
-    WriteLines(kListFile, list, site::kGiftListCreate);
+    WriteLines(fs, kListFile, list, site::kGiftListCreate);
     // A new list is read back without its last line, which stands as "0",
     // as on a list reset for the day.
-    ReadLines(kListFile, list.lines, GiftList::kCount - 1,
+    ReadLines(fs, kListFile, list.lines, GiftList::kCount - 1,
               site::kGiftListReadBack);
     list[GiftList::kCount] = "0";
   }
   // In memory only; the file keeps its old day until someone is served.
-  if (list[1] != LongDateString()) ResetForToday(list);
+  if (list[1] != date) ResetForToday(date, list);
 }
 
-void RecordRecipient(GiftList& list, const Str255& name) {
+void RecordRecipient(FileSystem& fs, const Date& today, GiftList& list,
+                     const Str255& name) {
   for (int i = GiftList::kCount; i > 2; --i) list[i] = list[i - 1];
   list[2] = name;
-  list[1] = LongDateString();
-  WriteLines(kListFile, list, site::kGiftListWrite);
+  list[1] = LongDateString(today);
+  WriteLines(fs, kListFile, list, site::kGiftListWrite);
 }

@@ -2,11 +2,14 @@
 #define NATALBOX_DOOR_GIFT_LIST_H_
 
 #include "door/run_state.h"
+#include "support/host/clock.h"
+#include "support/host/file_system.h"
 
 // Loads "natalbox.dat", creating it when missing; a list of another day is
 // reset in memory only.
-void LoadGiftList(GiftList& list);
+void LoadGiftList(FileSystem& fs, const Date& today, GiftList& list);
 // Puts the caller first and rewrites the file under today's date.
-void RecordRecipient(GiftList& list, const Str255& name);
+void RecordRecipient(FileSystem& fs, const Date& today, GiftList& list,
+                     const Str255& name);
 
 #endif  // NATALBOX_DOOR_GIFT_LIST_H_

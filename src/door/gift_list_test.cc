@@ -11,8 +11,7 @@
 
 namespace {
 
-Date today = {2026, 6, 15, 1};
-Date Today() { return today; }
+constexpr Date kJune15 = {2026, 6, 15, 1};
 
 constexpr const char* kToday = "Monday June 15, 2026";
 constexpr const char* kYesterdayFile =
@@ -26,21 +25,18 @@ std::vector<std::string> Lines(const GiftList& list) {
 
 class GiftListTest : public ::testing::Test {
  protected:
-  GiftListTest() {
-    SetDateSource(Today);
-    SetEndHook(ThrowOnEnd);  // an unexpected end fails the test
+  void Load() { LoadGiftList(HostFiles(), today, list); }
+  void Record(const char* name) {
+    RecordRecipient(HostFiles(), today, list, name);
   }
-  ~GiftListTest() override {
-    SetEndHook(nullptr);
-    SetDateSource(nullptr);
-    today = {2026, 6, 15, 1};
-  }
+
+  Date today = kJune15;
   TempDir dir;
   GiftList list;
 };
 
 TEST_F(GiftListTest, MissingFileIsCreatedAndReadBack) {
-  LoadGiftList(list);
+  Load();
   const std::vector<std::string> fresh = {kToday,     "Not Used", "Not Used",
                                           "Not Used", "Not Used", "Not Used",
                                           "Not Used"};
@@ -64,7 +60,7 @@ TEST_F(GiftListTest, TodaysFileIsTakenAsItStands) {
   };
   for (const auto& c : cases) {
     dir.Write("natalbox.dat", c.bytes);
-    LoadGiftList(list);
+    Load();
     EXPECT_EQ(Lines(list), c.lines);
     EXPECT_EQ(dir.Read("natalbox.dat"), c.bytes);
   }
@@ -77,7 +73,7 @@ TEST_F(GiftListTest, ListOfAnotherDayIsResetInMemoryOnly) {
                                 "Monday June 15, 2026 \r\nAnn\r\n", ""};
   for (const std::string& bytes : others) {
     dir.Write("natalbox.dat", bytes);
-    LoadGiftList(list);
+    Load();
     EXPECT_EQ(Lines(list), (std::vector<std::string>{kToday, "Not Used", "0",
                                                      "0", "0", "0", "0"}));
     EXPECT_EQ(dir.Read("natalbox.dat"), bytes);
@@ -85,9 +81,9 @@ TEST_F(GiftListTest, ListOfAnotherDayIsResetInMemoryOnly) {
 }
 
 TEST_F(GiftListTest, RecordingShiftsTheNamesAndDropsTheSeventh) {
-  LoadGiftList(list);
+  Load();
   const char* callers[] = {"C1", "C2", "C3", "C4", "C5", "C6", "C7"};
-  for (const char* name : callers) RecordRecipient(list, name);
+  for (const char* name : callers) Record(name);
   const std::vector<std::string> expected = {kToday, "C7", "C6", "C5",
                                              "C4",   "C3", "C2"};
   EXPECT_EQ(Lines(list), expected);
@@ -96,19 +92,19 @@ TEST_F(GiftListTest, RecordingShiftsTheNamesAndDropsTheSeventh) {
 
 TEST_F(GiftListTest, RecordingOnANewDayKeepsOnlyThatCaller) {
   dir.Write("natalbox.dat", kYesterdayFile);
-  LoadGiftList(list);
-  RecordRecipient(list, "John Smith");
+  Load();
+  Record("John Smith");
   EXPECT_EQ(dir.Read("natalbox.dat"),
             CrLf({kToday, "John Smith", "Not Used", "0", "0", "0", "0"}));
 }
 
 TEST_F(GiftListTest, RecordingDatesTheFileAtTheMomentOfWriting) {
   dir.Write("natalbox.dat", CrLf({kToday, "Ann", "0", "0", "0", "0", "0"}));
-  LoadGiftList(list);
+  Load();
   today = {2026, 6, 16, 2};  // midnight passes during the run
-  RecordRecipient(list, "Bob");
-  EXPECT_EQ(dir.Read("natalbox.dat"),
-            CrLf({"Tuesday June 16, 2026", "Bob", "Ann", "0", "0", "0", "0"}));
+  Record("Bob");
+  EXPECT_EQ(dir.Read("natalbox.dat"), CrLf({"Tuesday June 16, 2026", "Bob",
+                                              "Ann", "0", "0", "0", "0"}));
 }
 
 }  // namespace

@@ -10,16 +10,11 @@
 #include "door/time_grant.h"
 #include "support/console.h"
 #include "support/helpers.h"
-#include "support/host/console_host.h"
 #include "support/logo.h"
-#include "support/program.h"
-#include "support/text_file.h"
+#include "support/runtime_error.h"
+#include "support/std_output.h"
 
 namespace {
-
-constexpr char kMarker = '\xFE';
-constexpr int kMarkerColour = 12;
-constexpr int kTextColour = 15;
 
 // The screens for a missing prerequisite, each a pair of marked rows.
 struct ErrorScreen {
@@ -45,82 +40,95 @@ constexpr const char* kConfigAdvice[] = {
     "Please run this program with a command line of natalbox /C ",
     "To create/edit your configurations file!"};
 
-// Filled once in a door run and alive until the exit.
-constinit RunState run;
-
-void Beep(int times) {
-  for (int i = 0; i < times; ++i) ErrorBeep();
+void Beep(Console& console, int times) {
+  for (int i = 0; i < times; ++i) ErrorBeep(console);
 }
 
-[[noreturn]] void ShowErrorScreen(const ErrorScreen& screen) {
-  Beep(screen.beeps);
-  ClearScreen();
-  for (int i = 0; i < 2; ++i) StatusLine(screen.first_row + i, screen.rows[i]);
-  EndProgram(0);
-}
-
-[[noreturn]] void ShowConfigScreen() {
-  Beep(kConfigBeeps);
-  ClearScreen();
-  MoveCursor(2, kConfigRow);
-  SetForeground(kMarkerColour);
-  ConsoleWrite(kMarker);
-  ConsoleEndLine();
-  MoveCursor(3, kConfigRow);
-  SetForeground(kTextColour);
-  ConsoleWrite(kConfigMissing);
-  ConsoleEndLine();
-  MoveCursor(2, kConfigRow + 1);
-  for (const char* line : kConfigAdvice) {
-    ConsoleWrite(line);
-    ConsoleEndLine();
+void ShowErrorScreen(Console& console, const ErrorScreen& screen) {
+  Beep(console, screen.beeps);
+  ClearScreen(console);
+  for (int i = 0; i < 2; ++i) {
+    StatusLine(console, screen.first_row + i, screen.rows[i]);
   }
-  MoveCursor(2, kScreenRows);
-  EndProgram(0);
+}
+
+void ShowConfigScreen(Console& console) {
+  Beep(console, kConfigBeeps);
+  ClearScreen(console);
+  StatusLine(console, kConfigRow, kConfigMissing, 2, 3);
+  MoveCursor(console, 2, kConfigRow + 1);
+  for (const char* line : kConfigAdvice) {
+    ConsoleWrite(console, line);
+    ConsoleEndLine(console);
+  }
+  MoveCursor(console, 2, kScreenRows);
 }
 
 // The list is updated last, so a failure before it leaves the caller to be
 // served again on the next call.
-void ServeCaller() {
+void ServeCaller(FileSystem& fs, const Date& today, RunState& run) {
   if (EligibleForTime(run.door_lines, run.config)) {
-    GrantTime(run.drop_dir, run.config, run.sf_doors_lines);
-    WriteBulletins(BulletinVariant::WithGift, run.config);
-    AppendCallersLog(run.config, run.sf_doors_lines[kSfDoorsNameLine]);
+    const SfDoorsLines sf_doors_lines = GrantTime(fs, run.drop_dir, run.config);
+    WriteBulletins(fs, BulletinVariant::WithGift, run.config);
+    AppendCallersLog(fs, run.config, sf_doors_lines[kSfDoorsNameLine]);
   } else {
     // The log records gifts of time: no entry for a greeting alone.
-    WriteBulletins(BulletinVariant::GreetingOnly, run.config);
+    WriteBulletins(fs, BulletinVariant::GreetingOnly, run.config);
   }
-  RecordRecipient(run.gift_list, run.door_lines[kDoorSysNameLine]);
+  RecordRecipient(fs, today, run.gift_list, run.door_lines[kDoorSysNameLine]);
 }
 
 // Every check comes before the first write, so an error screen leaves all
 // files as they were.
-[[noreturn]] void RunDoor() {
-  StartupLogo();
-  if (ArgCount() == 0) ShowErrorScreen(kNoArgument);
-  run.drop_dir = ArgText(1);
-  if (!FileExists(JoinPath(run.drop_dir, kDoorSysFile, site::kDoorSysCheck),
-                  site::kDoorSysCheck))
-    ShowErrorScreen(kNoDoorSys);
-  if (!FileExists(JoinPath(run.drop_dir, kSfDoorsFile, site::kSfDoorsCheck),
-                  site::kSfDoorsCheck))
-    ShowErrorScreen(kNoSfDoors);
-  if (!FileExists("natalbox.cfg", site::kConfigCheck)) ShowConfigScreen();
-  LoadConfig(run.config);
-  LoadGiftList(run.gift_list);
-  if (CheckBirthday(run.drop_dir, run.gift_list, run.door_lines) ==
-      BirthdayVerdict::GiftDue) {
-    ServeCaller();
+void RunDoor(const Platform& platform, const CommandLine& command_line,
+             StdOutput& out) {
+  Console& console = out.console;
+  FileSystem& fs = platform.fs;
+  StartupLogo(out);
+  if (ArgCount(command_line) == 0) return ShowErrorScreen(console, kNoArgument);
+  RunState run;
+  run.drop_dir = ArgText(command_line, 1);
+  if (!FileExists(fs, JoinPath(run.drop_dir, kDoorSysFile, site::kDoorSysCheck),
+                  site::kDoorSysCheck)) {
+    return ShowErrorScreen(console, kNoDoorSys);
   }
-  EndProgram(0);
+  if (!FileExists(fs, JoinPath(run.drop_dir, kSfDoorsFile, site::kSfDoorsCheck),
+                  site::kSfDoorsCheck)) {
+    return ShowErrorScreen(console, kNoSfDoors);
+  }
+  if (!ConfigFileExists(fs, site::kConfigCheck)) return ShowConfigScreen(console);
+  const Date today = platform.today();
+  LoadConfig(fs, run.config);
+  LoadGiftList(fs, today, run.gift_list);
+  if (CheckBirthday(console, fs, today, run.drop_dir, run.gift_list,
+                    run.door_lines) == BirthdayVerdict::GiftDue) {
+    ServeCaller(fs, today, run);
+  }
 }
 
 }  // namespace
 
-void NatalboxMain(int argc, const char* const* argv) {
-  // The break key counts from the start, before anything is drawn.
-  InstallBreakKey();
-  SetArgs(argc, argv);
-  if (UpperCase(ArgText(1)) == "/C") ConfigEditor(run.config);
-  RunDoor();
+int RunProgram(const Platform& platform, const CommandLine& command_line,
+               bool stdout_terminal) {
+  Console console{platform.host};
+  StdOutput out{console, stdout_terminal};
+  int status = 0;
+  try {
+    if (UpperCase(ArgText(command_line, 1)) == "/C") {
+      ConfigEditor(console, platform.fs);
+    } else {
+      RunDoor(platform, command_line, out);
+    }
+  } catch (const ProgramEnd& end) {
+    // Every file was given up on the way here, before the report.
+    status = end.status;
+    // Standard output may be what failed; the status still tells.
+    if (end.report) (void)StdOutWrite(out, FormatReport(end).view());
+  }
+  ShowScreen(console);
+  // The exit status already tells how the run ended; a last write that
+  // fails here has no one left to report to.
+  (void)StdOutFlush(out);
+  platform.host.Restore();
+  return status;
 }

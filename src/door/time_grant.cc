@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kSecurityLine = 15;  // of DOOR.SYS
-constexpr int kTimeLine = 16;      // of SFDOORS.DAT
 constexpr int kSecondsPerMinute = 60;
 
 // Minutes beyond +-546 do not fit the seconds; they stop at the nearest end
@@ -23,29 +21,29 @@ int16_t ExtraSeconds(const Config& config) {
 }  // namespace
 
 bool EligibleForTime(const DoorLines& door_lines, const Config& config) {
-  return TextToInt(door_lines[kSecurityLine]) >=
+  return TextToInt(door_lines[kDoorSysSecurityLine]) >=
          TextToInt(config[kMinSecurity]);
 }
 
-void GrantTime(const Str255& drop_dir, const Config& config,
-               SfDoorsLines& sf_doors_lines) {
+SfDoorsLines GrantTime(FileSystem& fs, const Str255& drop_dir,
+                       const Config& config) {
   const Str255 path = JoinPath(drop_dir, kSfDoorsFile, site::kSfDoorsRead);
-  ReadLines(path, sf_doors_lines, site::kSfDoorsRead);
-  sf_doors_lines[kTimeLine] = IntToText(ExtraSeconds(config));
-
-  // The file is the BBS's: the rewrite streams the old one through again so
+  // The file is the BBS's: one pass streams the old one into the new, so
   // that lines past the 34th and bytes past the 255th of a line stay. Line
   // 16 alone is replaced whole; a short file gains empty lines up to 34.
-  LineReader old_file;
-  OpenLineReader(old_file, path, site::kSfDoorsCopy);
-  TextWriter out = CreateText(path, site::kSfDoorsWrite);
-  Str255 already_read;
+  SfDoorsLines lines;
+  LineReader old_file = OpenLineReader(fs, path, site::kSfDoorsRead);
+  TextWriter out = CreateText(fs, path, site::kSfDoorsWrite);
   for (int i = 1; i <= SfDoorsLines::kCount; ++i) {
-    WriteText(out, sf_doors_lines[i].view());
-    ReadLine(old_file, already_read, i == kTimeLine ? nullptr : &out);
+    ReadLine(old_file, lines[i]);
+    const bool time_line = i == kSfDoorsTimeLine;
+    if (time_line) lines[i] = IntToText(ExtraSeconds(config));
+    WriteText(out, lines[i].view());
+    FinishLine(old_file, time_line ? nullptr : &out);
     EndLine(out);
   }
   CopyRest(old_file, out);
   CloseLineReader(old_file);
   CloseText(out);
+  return lines;
 }

@@ -2,10 +2,12 @@
 #define NATALBOX_DOOR_TIME_GRANT_H_
 
 #include "door/run_state.h"
+#include "support/host/file_system.h"
 
 bool EligibleForTime(const DoorLines& door_lines, const Config& config);
-// Rewrites SFDOORS.DAT with the extra seconds in line 16.
-void GrantTime(const Str255& drop_dir, const Config& config,
-               SfDoorsLines& sf_doors_lines);
+// Rewrites SFDOORS.DAT with the extra seconds in line 16; gives its first
+// 34 lines as written.
+SfDoorsLines GrantTime(FileSystem& fs, const Str255& drop_dir,
+                       const Config& config);
 
 #endif  // NATALBOX_DOOR_TIME_GRANT_H_

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/crlf.h"
+#include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -45,7 +46,8 @@ class GrantTimeTest : public ::testing::Test {
   void Grant(const char* minutes) {
     Config config;
     config[kExtraMinutes] = minutes;
-    GrantTime(Str255(dir.path()) + std::string_view("\\Node1"), config, sf);
+    sf = GrantTime(HostFiles(),
+                   Str255(dir.path()) + std::string_view("\\Node1"), config);
   }
   std::string Result() { return dir.Read("Node1/SFDOORS.DAT"); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -9,9 +10,6 @@ enum State { kText = 0, kEscape, kControl };
 
 constexpr int kMaxParams = sizeof(AnsiState::params) / sizeof(int);
 constexpr int kMaxParamValue = 9999;
-
-// ANSI colour order (red first) to the PC's (blue first).
-constexpr uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Blanks cells [from, to) in reading order, in the interpreter's colours.
 void Erase(Screen& screen, uint8_t attr, int from, int to) {
@@ -45,15 +43,15 @@ void SelectGraphics(AnsiState& ansi) {
   for (int i = 0; i <= ansi.count; ++i) {
     const int p = ansi.params[i];
     if (p == 0) {
-      ansi.attr = 7;
+      ansi.attr = colour::kLightGrey;
     } else if (p == 1) {
       ansi.attr |= 0x08;
     } else if (p == 5) {
       ansi.attr |= 0x80;
     } else if (p >= 30 && p <= 37) {
-      ansi.attr = (ansi.attr & 0xF8) | kPcColour[p - 30];
+      ansi.attr = (ansi.attr & 0xF8) | kPcAnsiColour[p - 30];
     } else if (p >= 40 && p <= 47) {
-      ansi.attr = (ansi.attr & 0x8F) | (kPcColour[p - 40] << 4);
+      ansi.attr = (ansi.attr & 0x8F) | (kPcAnsiColour[p - 40] << 4);
     }
   }
 }

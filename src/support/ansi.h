@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "support/console.h"
+#include "support/screen.h"
 
 // An ANSI.SYS-style interpreter that draws a byte stream onto the screen:
 // cursor moves, erase, SGR colours, save and restore, wrap on and off.
@@ -16,7 +16,7 @@ struct AnsiState {
   int saved_row = 1;
   // Its own colours, as the console's CurrentAttr changes only through
   // SetForeground and SetBackground.
-  uint8_t attr = 7;
+  uint8_t attr = colour::kLightGrey;
   bool bell = false;  // a BEL passed; the writer rings and clears it
 };
 

@@ -9,12 +9,8 @@ namespace {
 
 struct Feeder {
   AnsiState ansi;
-  Screen screen;
+  Screen screen = StartScreen();
 
-  Feeder() {
-    ResetScreen();
-    screen = TheScreen();
-  }
   Feeder& Feed(const std::string& bytes) {
     for (char b : bytes) AnsiFeed(ansi, screen, static_cast<uint8_t>(b));
     return *this;

@@ -4,60 +4,59 @@
 #include <cstdint>
 #include <string_view>
 
+#include "support/host/console_host.h"
+#include "support/host/key_decoder.h"
+#include "support/screen.h"
 #include "support/str255.h"
 
-// The local 80 by 25 text screen as the program's screens address it.
-constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;
-
-struct Screen {
-  uint8_t chars[kScreenRows][kScreenColumns];
-  uint8_t attrs[kScreenRows][kScreenColumns];
-  int column;  // 1 to 80
-  int row;     // 1 to 25
-  uint8_t current_attr;
-  bool wrap;  // standard output's ANSI interpreter can turn wrapping off
-  bool cursor_visible;
-  bool touched;  // nothing is shown before the program first draws
+// The local screen, keyboard and speaker of one run.
+struct Console {
+  ConsoleHost& host;
+  Screen screen = kStartScreen;
+  // Decoded key values not yet returned; after a 0 comes the pending scan
+  // code.
+  KeyDecoder decoder = {};
+  uint8_t keys[kMaxKeyValues] = {};
+  int key_count = 0;
+  int key_next = 0;
+  bool speaker_on = false;
 };
 
-// The one screen of the process; tests read it back.
-Screen& TheScreen();
-// Back to the state at program start (tests).
-void ResetScreen();
-
-void ClearScreen();
-void MoveCursor(int column, int row);
-int CursorColumn();
-int CursorRow();
-void SetForeground(int colour);
-void SetBackground(int colour);
-void ConsoleWrite(std::string_view text);
-inline void ConsoleWrite(const Str255& text) { ConsoleWrite(text.view()); }
-// A literal would convert to both of the above.
-inline void ConsoleWrite(const char* text) {
-  ConsoleWrite(std::string_view(text));
+void ClearScreen(Console& console);
+void MoveCursor(Console& console, int column, int row);
+int CursorColumn(const Console& console);
+int CursorRow(const Console& console);
+void SetForeground(Console& console, int colour);
+void SetBackground(Console& console, int colour);
+void ConsoleWrite(Console& console, std::string_view text);
+inline void ConsoleWrite(Console& console, const Str255& text) {
+  ConsoleWrite(console, text.view());
 }
-void ConsoleWrite(char byte);
-void ConsoleEndLine();
+// A literal would convert to both of the above.
+inline void ConsoleWrite(Console& console, const char* text) {
+  ConsoleWrite(console, std::string_view(text));
+}
+void ConsoleWrite(Console& console, char byte);
+void ConsoleEndLine(Console& console);
 // Stores one cell without moving the cursor, so the last cell of the screen
 // can be filled without a scroll.
-void PutCell(int column, int row, uint8_t byte);
+void PutCell(Console& console, int column, int row, uint8_t byte);
 // Waits for a key: a character, or 0 and then the PC scan code.
-uint8_t GetKey();
-void SetCursorVisible(bool visible);
+uint8_t GetKey(Console& console);
+void SetCursorVisible(Console& console, bool visible);
+// Brings the host's display up to date with the screen.
+void ShowScreen(Console& console);
+// Rings the host's bell, with the screen shown as it stands.
+void Ring(Console& console);
 
-void ToneOn(int frequency);
-void ToneOff();
-void Pause(int milliseconds);
+void ToneOn(Console& console, int frequency);
+void ToneOff(Console& console);
+void Pause(Console& console, int milliseconds);
 
-// A marked row: a light red 254 at column 3, white text from column 5.
-void StatusLine(int row, const Str255& text);
-void ErrorBeep();
-
-// Pure screen rules, shared by the console and the ANSI interpreter.
-void StoreByte(Screen& screen, uint8_t byte);  // write, wrap and scroll
-void LineFeed(Screen& screen);
-void ScrollUp(Screen& screen);
+// A marked row: a light red 254 at `marker_column`, white text from
+// `text_column`.
+void StatusLine(Console& console, int row, const Str255& text,
+                int marker_column = 3, int text_column = 5);
+void ErrorBeep(Console& console);
 
 #endif  // NATALBOX_SUPPORT_CONSOLE_H_

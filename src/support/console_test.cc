@@ -2,222 +2,169 @@
 
 #include <gtest/gtest.h>
 
-#include <csetjmp>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "support/host/console_host.h"
-#include "support/program.h"
+#include "testing/fake_console.h"
+#include "testing/program_end.h"
 
 namespace {
 
-// Plays back scripted input and records what the console asked of the host.
-struct FakeHost : ConsoleHost {
-  std::deque<int> input;  // bytes, kTimeout or kEndOfInput; then end of input
-  bool break_on_wait = false;
-  std::vector<int> read_timeouts;
-  std::vector<int> sleeps;
-  int shows = 0;
-  int bells = 0;
-  int discards = 0;
-
-  void Show(const Screen&) override { ++shows; }
-  int ReadByte(int timeout_ms) override {
-    read_timeouts.push_back(timeout_ms);
-    if (break_on_wait) {
-      NoteBreak();
-      return kTimeout;
-    }
-    if (input.empty()) return kEndOfInput;
-    const int next = input.front();
-    input.pop_front();
-    return next;
-  }
-  void DiscardTypeAhead() override { ++discards; }
-  void Bell() override { ++bells; }
-  void Sleep(int ms) override { sleeps.push_back(ms); }
-  void Restore() override {}
-};
-
-std::jmp_buf end_jump;
-int end_status = -1;
-
-void CatchEnd(int status) {
-  end_status = status;
-  std::longjmp(end_jump, 1);
-}
-
-// The status the program ended with inside `step`, or -1 when it went on.
-template <typename Step>
-int EndStatusOf(Step step) {
-  end_status = -1;
-  if (setjmp(end_jump) == 0) step();
-  return end_status;
-}
-
-std::string Row(int row) {
-  const Screen& s = TheScreen();
-  return std::string(reinterpret_cast<const char*>(s.chars[row - 1]),
-                     kScreenColumns);
-}
-
-uint8_t AttrAt(int column, int row) {
-  return TheScreen().attrs[row - 1][column - 1];
-}
-uint8_t CharAt(int column, int row) {
-  return TheScreen().chars[row - 1][column - 1];
-}
-
 class ConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetScreen();
-    TakeBreak();
-    SetConsoleHost(&host_);
-    SetEndHook(CatchEnd);
+  std::string Row(int row) const {
+    return ScreenText(fake_.screen(), 1, row, kScreenColumns);
   }
-  void TearDown() override {
-    SetConsoleHost(nullptr);
-    SetEndHook(nullptr);
+  uint8_t AttrAt(int column, int row) const {
+    return ScreenAttr(fake_.screen(), column, row);
+  }
+  uint8_t CharAt(int column, int row) const {
+    return fake_.screen().chars[row - 1][column - 1];
+  }
+  // The status the program ended with inside `step`, or -1 when it went on.
+  template <typename Step>
+  int EndStatusOf(Step step) {
+    return RunToEnd(step).status;
   }
 
-  FakeHost host_;
+  FakeConsole fake_;
+  FakeConsoleHost& host_ = fake_.host;
+  Console& console_ = fake_.console;
 };
 
 const std::string kBlankRow(kScreenColumns, ' ');
 
 TEST_F(ConsoleTest, StartsInLightGreyAtTopLeftWithNothingDrawn) {
-  EXPECT_EQ(TheScreen().current_attr, 7);
-  EXPECT_EQ(CursorColumn(), 1);
-  EXPECT_EQ(CursorRow(), 1);
-  EXPECT_FALSE(TheScreen().touched);
-  MoveCursor(5, 5);
-  EXPECT_FALSE(TheScreen().touched);
-  ConsoleWrite('x');
-  EXPECT_TRUE(TheScreen().touched);
+  EXPECT_EQ(console_.screen.current_attr, 7);
+  EXPECT_EQ(CursorColumn(console_), 1);
+  EXPECT_EQ(CursorRow(console_), 1);
+  EXPECT_FALSE(console_.screen.touched);
+  MoveCursor(console_, 5, 5);
+  EXPECT_FALSE(console_.screen.touched);
+  ConsoleWrite(console_, 'x');
+  EXPECT_TRUE(console_.screen.touched);
 }
 
 TEST_F(ConsoleTest, ClearScreenUsesCurrentAttrAndHomes) {
-  SetForeground(14);
-  SetBackground(1);
-  MoveCursor(40, 20);
-  ClearScreen();
+  SetForeground(console_, 14);
+  SetBackground(console_, 1);
+  MoveCursor(console_, 40, 20);
+  ClearScreen(console_);
   for (int row = 1; row <= kScreenRows; ++row) {
     EXPECT_EQ(Row(row), kBlankRow);
     EXPECT_EQ(AttrAt(1, row), 0x1E);
     EXPECT_EQ(AttrAt(80, row), 0x1E);
   }
-  EXPECT_EQ(CursorColumn(), 1);
-  EXPECT_EQ(CursorRow(), 1);
+  EXPECT_EQ(CursorColumn(console_), 1);
+  EXPECT_EQ(CursorRow(console_), 1);
 }
 
 TEST_F(ConsoleTest, EightiethCharacterOnRow25ScrollsAtOnce) {
-  ClearScreen();
-  MoveCursor(1, 1);
-  ConsoleWrite("lost");
-  MoveCursor(1, 2);
-  ConsoleWrite("kept");
-  SetBackground(4);
-  MoveCursor(1, 25);
+  ClearScreen(console_);
+  MoveCursor(console_, 1, 1);
+  ConsoleWrite(console_, "lost");
+  MoveCursor(console_, 1, 2);
+  ConsoleWrite(console_, "kept");
+  SetBackground(console_, 4);
+  MoveCursor(console_, 1, 25);
   const std::string line(80, 'z');
-  ConsoleWrite(line);
+  ConsoleWrite(console_, line);
   EXPECT_EQ(Row(1).substr(0, 4), "kept");
   EXPECT_EQ(Row(24), line);
   EXPECT_EQ(Row(25), kBlankRow);
   EXPECT_EQ(AttrAt(1, 25), 0x47);
   EXPECT_EQ(AttrAt(80, 25), 0x47);
-  EXPECT_EQ(CursorColumn(), 1);
-  EXPECT_EQ(CursorRow(), 25);
+  EXPECT_EQ(CursorColumn(console_), 1);
+  EXPECT_EQ(CursorRow(console_), 25);
 }
 
 TEST_F(ConsoleTest, FullRowThenLineEndSkipsNoRow) {
-  ClearScreen();
-  MoveCursor(1, 11);
-  ConsoleWrite("mark");
-  MoveCursor(1, 10);
-  ConsoleWrite(std::string(80, 'a'));
-  EXPECT_EQ(CursorColumn(), 1);
-  EXPECT_EQ(CursorRow(), 11);
-  ConsoleEndLine();
+  ClearScreen(console_);
+  MoveCursor(console_, 1, 11);
+  ConsoleWrite(console_, "mark");
+  MoveCursor(console_, 1, 10);
+  ConsoleWrite(console_, std::string(80, 'a'));
+  EXPECT_EQ(CursorColumn(console_), 1);
+  EXPECT_EQ(CursorRow(console_), 11);
+  ConsoleEndLine(console_);
   EXPECT_EQ(Row(11).substr(0, 5), "mark ");
-  EXPECT_EQ(CursorColumn(), 1);
-  EXPECT_EQ(CursorRow(), 12);
+  EXPECT_EQ(CursorColumn(console_), 1);
+  EXPECT_EQ(CursorRow(console_), 12);
 }
 
 TEST_F(ConsoleTest, ControlBytes) {
-  ClearScreen();
-  MoveCursor(1, 3);
-  ConsoleWrite("\x08");
-  EXPECT_EQ(CursorColumn(), 1) << "backspace in column 1 stays";
-  ConsoleWrite("ab\x07");
+  ClearScreen(console_);
+  MoveCursor(console_, 1, 3);
+  ConsoleWrite(console_, "\x08");
+  EXPECT_EQ(CursorColumn(console_), 1) << "backspace in column 1 stays";
+  ConsoleWrite(console_, "ab\x07");
   EXPECT_EQ(host_.bells, 1);
-  EXPECT_EQ(CursorColumn(), 3) << "bell moves nothing";
-  ConsoleWrite("\x08X");
+  EXPECT_EQ(CursorColumn(console_), 3) << "bell moves nothing";
+  ConsoleWrite(console_, "\x08X");
   EXPECT_EQ(Row(3).substr(0, 3), "aX ");
-  ConsoleWrite("\rY");
+  ConsoleWrite(console_, "\rY");
   EXPECT_EQ(Row(3).substr(0, 3), "YX ");
-  ConsoleWrite("\n");
-  EXPECT_EQ(CursorColumn(), 2) << "line feed keeps the column";
-  EXPECT_EQ(CursorRow(), 4);
+  ConsoleWrite(console_, "\n");
+  EXPECT_EQ(CursorColumn(console_), 2) << "line feed keeps the column";
+  EXPECT_EQ(CursorRow(console_), 4);
 
-  MoveCursor(7, 25);
-  ConsoleWrite("\n");
-  EXPECT_EQ(CursorColumn(), 7);
-  EXPECT_EQ(CursorRow(), 25);
+  MoveCursor(console_, 7, 25);
+  ConsoleWrite(console_, "\n");
+  EXPECT_EQ(CursorColumn(console_), 7);
+  EXPECT_EQ(CursorRow(console_), 25);
   EXPECT_EQ(Row(2).substr(0, 3), "YX ") << "line feed on row 25 scrolls";
 }
 
 TEST_F(ConsoleTest, EveryOtherByteIsStoredAsAGlyph) {
-  ClearScreen();
+  ClearScreen(console_);
   const uint8_t bytes[] = {0, 9, 26, 27, 127, 254, 255};
-  for (uint8_t b : bytes) ConsoleWrite(static_cast<char>(b));
+  for (uint8_t b : bytes) ConsoleWrite(console_, static_cast<char>(b));
   for (int i = 0; i < static_cast<int>(sizeof bytes); ++i) {
     EXPECT_EQ(CharAt(i + 1, 1), bytes[i]) << "byte " << int{bytes[i]};
   }
-  EXPECT_EQ(CursorColumn(), 1 + static_cast<int>(sizeof bytes));
+  EXPECT_EQ(CursorColumn(console_), 1 + static_cast<int>(sizeof bytes));
 }
 
 TEST_F(ConsoleTest, MoveCursorOutOfRangeStays) {
-  MoveCursor(10, 7);
+  MoveCursor(console_, 10, 7);
   const int bad[][2] = {{0, 5}, {81, 5}, {5, 26}, {5, 0}, {-1, -1}};
   for (const auto& p : bad) {
-    MoveCursor(p[0], p[1]);
-    EXPECT_EQ(CursorColumn(), 10) << p[0] << "," << p[1];
-    EXPECT_EQ(CursorRow(), 7) << p[0] << "," << p[1];
+    MoveCursor(console_, p[0], p[1]);
+    EXPECT_EQ(CursorColumn(console_), 10) << p[0] << "," << p[1];
+    EXPECT_EQ(CursorRow(console_), 7) << p[0] << "," << p[1];
   }
-  MoveCursor(80, 25);
-  EXPECT_EQ(CursorColumn(), 80);
-  EXPECT_EQ(CursorRow(), 25);
+  MoveCursor(console_, 80, 25);
+  EXPECT_EQ(CursorColumn(console_), 80);
+  EXPECT_EQ(CursorRow(console_), 25);
 }
 
 TEST_F(ConsoleTest, ColourBits) {
-  uint8_t& attr = TheScreen().current_attr;
-  SetBackground(1);
-  SetForeground(15);
+  uint8_t& attr = console_.screen.current_attr;
+  SetBackground(console_, 1);
+  SetForeground(console_, 15);
   EXPECT_EQ(attr, 0x1F) << "white on blue";
-  SetBackground(0);
+  SetBackground(console_, 0);
   EXPECT_EQ(attr, 0x0F) << "white on black";
 
-  SetBackground(2);
-  SetForeground(16 + 4);
+  SetBackground(console_, 2);
+  SetForeground(console_, 16 + 4);
   EXPECT_EQ(attr, 0xA4) << "16 and above: low bits and blink";
-  SetBackground(15);
+  SetBackground(console_, 15);
   EXPECT_EQ(attr, 0xF4) << "background takes three bits, blink stays";
-  SetForeground(31);
+  SetForeground(console_, 31);
   EXPECT_EQ(attr, 0xFF);
-  SetForeground(9);
+  SetForeground(console_, 9);
   EXPECT_EQ(attr, 0x79) << "0 to 15 clears blink";
 }
 
 TEST_F(ConsoleTest, StatusLineExample) {
-  ClearScreen();
-  SetForeground(15);
-  MoveCursor(4, 13);
-  ConsoleWrite('#');
-  MoveCursor(29, 13);
-  ConsoleWrite('#');
-  StatusLine(13, "Users Birthday Is Today!");
+  ClearScreen(console_);
+  SetForeground(console_, 15);
+  MoveCursor(console_, 4, 13);
+  ConsoleWrite(console_, '#');
+  MoveCursor(console_, 29, 13);
+  ConsoleWrite(console_, '#');
+  StatusLine(console_, 13, "Users Birthday Is Today!");
   EXPECT_EQ(CharAt(3, 13), 254);
   EXPECT_EQ(AttrAt(3, 13), 0x0C);
   EXPECT_EQ(CharAt(4, 13), '#') << "column 4 untouched";
@@ -225,39 +172,39 @@ TEST_F(ConsoleTest, StatusLineExample) {
   for (int column = 5; column <= 28; ++column) {
     EXPECT_EQ(AttrAt(column, 13), 0x0F) << column;
   }
-  EXPECT_EQ(CursorColumn(), 1);
-  EXPECT_EQ(CursorRow(), 14);
+  EXPECT_EQ(CursorColumn(console_), 1);
+  EXPECT_EQ(CursorRow(console_), 14);
 }
 
 TEST_F(ConsoleTest, LongStatusTextRunsOnIntoTheNextRow) {
-  ClearScreen();
-  StatusLine(13, Str255(std::string(78, 'x')));
+  ClearScreen(console_);
+  StatusLine(console_, 13, Str255(std::string(78, 'x')));
   EXPECT_EQ(Row(13).substr(4), std::string(76, 'x'));
   EXPECT_EQ(Row(14).substr(0, 3), "xx ");
-  EXPECT_EQ(CursorRow(), 15);
+  EXPECT_EQ(CursorRow(console_), 15);
 }
 
 TEST_F(ConsoleTest, PutCellFillsTheLastCellWithoutScrolling) {
-  ClearScreen();
-  MoveCursor(1, 1);
-  ConsoleWrite("top");
-  MoveCursor(10, 10);
-  SetForeground(12);
-  PutCell(80, 25, 'L');
-  PutCell(81, 25, 'x');
-  PutCell(1, 0, 'x');
+  ClearScreen(console_);
+  MoveCursor(console_, 1, 1);
+  ConsoleWrite(console_, "top");
+  MoveCursor(console_, 10, 10);
+  SetForeground(console_, 12);
+  PutCell(console_, 80, 25, 'L');
+  PutCell(console_, 81, 25, 'x');
+  PutCell(console_, 1, 0, 'x');
   EXPECT_EQ(CharAt(80, 25), 'L');
   EXPECT_EQ(AttrAt(80, 25), 0x0C);
   EXPECT_EQ(Row(1).substr(0, 3), "top");
-  EXPECT_EQ(CursorColumn(), 10);
-  EXPECT_EQ(CursorRow(), 10);
+  EXPECT_EQ(CursorColumn(console_), 10);
+  EXPECT_EQ(CursorRow(console_), 10);
 }
 
 TEST_F(ConsoleTest, FunctionKeyGivesZeroThenScanCodeWithoutWaiting) {
   host_.input = {27, 'O', 'P'};
-  EXPECT_EQ(GetKey(), 0);
+  EXPECT_EQ(GetKey(console_), 0);
   const size_t reads = host_.read_timeouts.size();
-  EXPECT_EQ(GetKey(), 59);
+  EXPECT_EQ(GetKey(console_), 59);
   EXPECT_EQ(host_.read_timeouts.size(), reads) << "second call read nothing";
   EXPECT_GE(host_.shows, 1) << "the screen is shown before the wait";
 }
@@ -268,37 +215,37 @@ TEST_F(ConsoleTest, KeysInTurn) {
   host_.input = {
       27, ConsoleHost::kTimeout, 'a', 27, '!', 27, 'b', 3, 27, '[', '3', '~'};
   const int expected[] = {27, 'a', 27, '!', 0, 48, 3, 0, 83};
-  for (int key : expected) EXPECT_EQ(GetKey(), key);
+  for (int key : expected) EXPECT_EQ(GetKey(console_), key);
   EXPECT_LT(host_.read_timeouts[0], 0) << "no Esc held: wait for ever";
   EXPECT_EQ(host_.read_timeouts[1], 100) << "quiet period after an Esc";
 }
 
 TEST_F(ConsoleTest, BreakOnWriteDiscardsTypeAheadAndEnds255) {
-  ClearScreen();
-  MoveCursor(5, 3);
+  ClearScreen(console_);
+  MoveCursor(console_, 5, 3);
   NoteBreak();
-  EXPECT_EQ(EndStatusOf([] { ConsoleWrite("never"); }), 255);
+  EXPECT_EQ(EndStatusOf([&] { ConsoleWrite(console_, "never"); }), 255);
   EXPECT_EQ(Row(3).substr(0, 8), "    ^C  ");
-  EXPECT_EQ(CursorColumn(), 1);
-  EXPECT_EQ(CursorRow(), 4);
+  EXPECT_EQ(CursorColumn(console_), 1);
+  EXPECT_EQ(CursorRow(console_), 4);
   EXPECT_EQ(host_.discards, 1);
   EXPECT_FALSE(TakeBreak()) << "the flag is cleared";
 }
 
 TEST_F(ConsoleTest, BreakEndsEachConsoleOperation) {
   NoteBreak();
-  EXPECT_EQ(EndStatusOf([] { ConsoleEndLine(); }), 255);
+  EXPECT_EQ(EndStatusOf([&] { ConsoleEndLine(console_); }), 255);
   NoteBreak();
-  EXPECT_EQ(EndStatusOf([] { ConsoleWrite('x'); }), 255);
+  EXPECT_EQ(EndStatusOf([&] { ConsoleWrite(console_, 'x'); }), 255);
   host_.input = {'k'};
   NoteBreak();
-  EXPECT_EQ(EndStatusOf([] { GetKey(); }), 255);
+  EXPECT_EQ(EndStatusOf([&] { GetKey(console_); }), 255);
   // Moving and colouring do not look at the flag.
   NoteBreak();
-  EXPECT_EQ(EndStatusOf([] {
-              MoveCursor(2, 2);
-              SetForeground(3);
-              PutCell(1, 1, 'p');
+  EXPECT_EQ(EndStatusOf([&] {
+              MoveCursor(console_, 2, 2);
+              SetForeground(console_, 3);
+              PutCell(console_, 1, 1, 'p');
             }),
             -1);
   EXPECT_TRUE(TakeBreak());
@@ -306,48 +253,48 @@ TEST_F(ConsoleTest, BreakEndsEachConsoleOperation) {
 
 TEST_F(ConsoleTest, BreakDuringTheWaitEndsWithoutAKey) {
   host_.break_on_wait = true;
-  EXPECT_EQ(EndStatusOf([] { GetKey(); }), 255);
+  EXPECT_EQ(EndStatusOf([&] { GetKey(console_); }), 255);
   EXPECT_EQ(host_.read_timeouts.size(), 1u);
 }
 
 TEST_F(ConsoleTest, EndOfInputIsTheBreakKey) {
   host_.input = {'a'};
-  EXPECT_EQ(GetKey(), 'a');
-  EXPECT_EQ(EndStatusOf([] { GetKey(); }), 255);
+  EXPECT_EQ(GetKey(console_), 'a');
+  EXPECT_EQ(EndStatusOf([&] { GetKey(console_); }), 255);
   EXPECT_EQ(Row(1).substr(0, 3), "^C ");
   // An Esc typed last is a key before the end; a cut sequence is not.
   host_.input = {'b', 27};
-  EXPECT_EQ(GetKey(), 'b');
-  EXPECT_EQ(EndStatusOf([] { EXPECT_EQ(GetKey(), 27); }), -1);
-  EXPECT_EQ(EndStatusOf([] { GetKey(); }), 255);
+  EXPECT_EQ(GetKey(console_), 'b');
+  EXPECT_EQ(EndStatusOf([&] { EXPECT_EQ(GetKey(console_), 27); }), -1);
+  EXPECT_EQ(EndStatusOf([&] { GetKey(console_); }), 255);
   host_.input = {27, '['};
-  EXPECT_EQ(EndStatusOf([] { GetKey(); }), 255);
+  EXPECT_EQ(EndStatusOf([&] { GetKey(console_); }), 255);
 }
 
 TEST_F(ConsoleTest, BreakAfterTheKeyEndsWithScanCodeUnread) {
   host_.input = {27, '[', 'A'};
-  EXPECT_EQ(GetKey(), 0);
+  EXPECT_EQ(GetKey(console_), 0);
   NoteBreak();
-  EXPECT_EQ(EndStatusOf([] { GetKey(); }), 255);
+  EXPECT_EQ(EndStatusOf([&] { GetKey(console_); }), 255);
 }
 
 TEST_F(ConsoleTest, ErrorBeepRingsOnceAndWaitsItsDurations) {
-  ErrorBeep();
+  ErrorBeep(console_);
   EXPECT_EQ(host_.bells, 1);
   EXPECT_EQ(host_.sleeps, (std::vector<int>{150, 100}));
-  ErrorBeep();
+  ErrorBeep(console_);
   EXPECT_EQ(host_.bells, 2) << "a second beep is heard too";
-  ToneOn(18);
+  ToneOn(console_, 18);
   EXPECT_EQ(host_.bells, 2) << "18 Hz and below leave the speaker alone";
-  ToneOn(1000);
-  ToneOn(1200);
+  ToneOn(console_, 1000);
+  ToneOn(console_, 1200);
   EXPECT_EQ(host_.bells, 3) << "a changing tone is still one sound";
-  ToneOff();
+  ToneOff(console_);
 }
 
 TEST_F(ConsoleTest, PauseShowsTheScreenFirst) {
-  ClearScreen();
-  Pause(30);
+  ClearScreen(console_);
+  Pause(console_, 30);
   EXPECT_EQ(host_.shows, 1);
   EXPECT_EQ(host_.sleeps, std::vector<int>{30});
 }

@@ -1,22 +1,12 @@
 #include "support/helpers.h"
 
-#include "support/host/clock.h"
-#include "support/host/file_system.h"
-#include "support/text_file.h"
+#include <time.h>
+
+#include <charconv>
+
+#include "support/runtime_error.h"
 
 namespace {
-
-constexpr const char* kDayNames[7] = {"Sunday",    "Monday",   "Tuesday",
-                                      "Wednesday", "Thursday", "Friday",
-                                      "Saturday"};
-constexpr const char* kMonthNames[13] = {
-    "",     "January", "February",  "March",   "April",    "May",     "June",
-    "July", "August",  "September", "October", "November", "December"};
-
-int arg_count = 0;
-const char* const* arg_values = nullptr;
-
-bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 int DigitValue(char c, int base) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -27,15 +17,17 @@ int DigitValue(char c, int base) {
 
 }  // namespace
 
-Str255 LongDateString() {
-  Date today = Today();
-  Str255 text(kDayNames[today.day_of_week]);
-  text.Append(" ");
-  text.Append(kMonthNames[today.month]);
-  text.Append(" ");
-  text.Append(IntToText(today.day).view());
+Str255 LongDateString(const Date& date) {
+  // The program never sets a locale, so the names are the C locale's English.
+  struct tm fields = {};
+  fields.tm_wday = date.day_of_week;
+  fields.tm_mon = date.month - 1;
+  char names[32];
+  const size_t n = strftime(names, sizeof names, "%A %B ", &fields);
+  Str255 text(std::string_view(names, n));
+  text.Append(IntToText(date.day).view());
   text.Append(", ");
-  text.Append(IntToText(today.year).view());
+  text.Append(IntToText(date.year).view());
   return text;
 }
 
@@ -79,11 +71,10 @@ void FormatDate(int16_t day, int16_t month, int16_t year, bool leading_zeros,
   out.Append(parts[2]->view());
 }
 
-Str255 NumericDateString() {
-  Date today = Today();
+Str255 NumericDateString(const Date& date) {
   Str255 text;
-  FormatDate(static_cast<int16_t>(today.day), static_cast<int16_t>(today.month),
-             static_cast<int16_t>(today.year), true, false, '-', 1, text);
+  FormatDate(static_cast<int16_t>(date.day), static_cast<int16_t>(date.month),
+             static_cast<int16_t>(date.year), true, false, '-', 1, text);
   return text;
 }
 
@@ -101,10 +92,10 @@ Str255 UpperCase(const Str255& text) {
   return out;
 }
 
-bool FileExists(const Str255& path, uint16_t site) {
-  int code = Fs().Exists(path.view());
+bool FileExists(FileSystem& fs, const Str255& path, uint16_t site) {
+  const int code = fs.Exists(path.view());
   if (code == dos::kFileNotFound) return false;
-  if (code != dos::kOk) AbortWithError(code, site, op::kSearch);
+  CheckDos(code, site, op::kSearch);
   return true;
 }
 
@@ -142,53 +133,6 @@ int16_t TextToInt(const Str255& text) {
 
 Str255 IntToText(long value) {
   char digits[24];
-  int n = 0;
-  unsigned long magnitude =
-      value < 0 ? 0ul - static_cast<unsigned long>(value) : value;
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  Str255 text;
-  if (value < 0) text.Append('-');
-  while (n > 0) text.Append(digits[--n]);
-  return text;
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return Str255(std::string_view(digits, end - digits));
 }
-
-void SetArgs(int argc, const char* const* argv) {
-  arg_count = argc;
-  arg_values = argv;
-}
-
-namespace {
-
-// The host shell has split the line already; its arguments are joined with
-// a blank and split again as the original command line was.
-Str255 ArgTextOrCount(int wanted, int* count) {
-  int found = 0;
-  Str255 text;
-  for (int a = 1; a < arg_count; ++a) {
-    const char* p = arg_values[a];
-    while (*p != '\0') {
-      while (*p != '\0' && IsSeparator(*p)) ++p;
-      if (*p == '\0') break;
-      ++found;
-      while (*p != '\0' && !IsSeparator(*p)) {
-        if (found == wanted) text.Append(*p);
-        ++p;
-      }
-    }
-  }
-  if (count != nullptr) *count = found;
-  return text;
-}
-
-}  // namespace
-
-int ArgCount() {
-  int count = 0;
-  ArgTextOrCount(0, &count);
-  return count;
-}
-
-Str255 ArgText(int n) { return n < 1 ? Str255() : ArgTextOrCount(n, nullptr); }

@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "support/host/clock.h"
+#include "support/host/file_system.h"
 #include "support/str255.h"
 
-Str255 LongDateString();
-Str255 NumericDateString();
+// "Wednesday June 15, 1994".
+Str255 LongDateString(const Date& date);
+// "06-15-1994".
+Str255 NumericDateString(const Date& date);
 // Order 1 to 6 picks the arrangement of month, day and year; any other
 // order leaves `out` as it was.
 void FormatDate(int16_t day, int16_t month, int16_t year, bool leading_zeros,
@@ -16,16 +20,11 @@ Str255 Left(const Str255& text, int n);
 Str255 UpperCase(const Str255& text);
 // A search that fails for any reason but the name's absence ends the run
 // with its code, reported at `site`.
-bool FileExists(const Str255& path, uint16_t site);
+bool FileExists(FileSystem& fs, const Str255& path, uint16_t site);
 // `dir` + `name`; a whole that does not fit a Str255 ends the run with code
 // 3 at `site`, as a cut name could reach another file.
 Str255 JoinPath(const Str255& dir, std::string_view name, uint16_t site);
 int16_t TextToInt(const Str255& text);
 Str255 IntToText(long value);
-
-// The command line, split into arguments at runs of bytes 0 to 32.
-void SetArgs(int argc, const char* const* argv);
-int ArgCount();
-Str255 ArgText(int n);
 
 #endif  // NATALBOX_SUPPORT_HELPERS_H_

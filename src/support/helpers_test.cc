@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/host/clock.h"
 #include "support/text_file.h"
+#include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
 namespace {
-
-Date fixed_date;
-Date FixedDate() { return fixed_date; }
 
 struct DateCase {
   Date date;
@@ -28,13 +27,10 @@ TEST(DatesTest, LongAndNumericForms) {
       {{2001, 7, 9, 1}, "Monday July 9, 2001", "07-09-2001"},
       {{1999, 12, 25, 6}, "Saturday December 25, 1999", "12-25-1999"},
   };
-  SetDateSource(FixedDate);
   for (const DateCase& c : cases) {
-    fixed_date = c.date;
-    EXPECT_EQ(LongDateString().view(), c.long_form);
-    EXPECT_EQ(NumericDateString().view(), c.numeric);
+    EXPECT_EQ(LongDateString(c.date).view(), c.long_form);
+    EXPECT_EQ(NumericDateString(c.date).view(), c.numeric);
   }
-  SetDateSource(nullptr);
 }
 
 TEST(DatesTest, FormatDateOrdersAndOptions) {
@@ -93,25 +89,27 @@ TEST(StringHelpersTest, IntToTextLeftUpperCase) {
 
 TEST(ArgsTest, SplitAtBlanksAndControlBytes) {
   const char* argv[] = {"natalbox", "  c:\\sf   /x"};
-  SetArgs(2, argv);
-  EXPECT_EQ(ArgCount(), 2);
-  EXPECT_EQ(ArgText(1).view(), "c:\\sf");
-  EXPECT_EQ(ArgText(2).view(), "/x");
-  EXPECT_EQ(ArgText(3).view(), "");
+  const CommandLine argv_line{2, argv};
+  EXPECT_EQ(ArgCount(argv_line), 2);
+  EXPECT_EQ(ArgText(argv_line, 1).view(), "c:\\sf");
+  EXPECT_EQ(ArgText(argv_line, 2).view(), "/x");
+  EXPECT_EQ(ArgText(argv_line, 3).view(), "");
 
   const char* split[] = {"natalbox", "", "/c", "a\tb"};
-  SetArgs(4, split);
-  EXPECT_EQ(ArgCount(), 3);  // an empty argument is no argument
-  EXPECT_EQ(ArgText(1).view(), "/c");
-  EXPECT_EQ(ArgText(3).view(), "b");
+  const CommandLine split_line{4, split};
+  EXPECT_EQ(ArgCount(split_line), 3);  // an empty argument is no argument
+  EXPECT_EQ(ArgText(split_line, 1).view(), "/c");
+  EXPECT_EQ(ArgText(split_line, 3).view(), "b");
 
   const char* none[] = {"natalbox"};
-  SetArgs(1, none);
-  EXPECT_EQ(ArgCount(), 0);
-  EXPECT_EQ(ArgText(1).view(), "");
+  const CommandLine none_line{1, none};
+  EXPECT_EQ(ArgCount(none_line), 0);
+  EXPECT_EQ(ArgText(none_line, 1).view(), "");
 }
 
-bool Exists(const char* path) { return FileExists(path, site::kConfigCheck); }
+bool Exists(const char* path) {
+  return FileExists(HostFiles(), path, site::kConfigCheck);
+}
 
 TEST(FileExistsTest, EntriesOfEveryKindAndWildcards) {
   TempDir dir;

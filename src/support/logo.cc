@@ -3,8 +3,7 @@
 #include <string_view>
 
 #include "support/console.h"
-#include "support/std_output.h"
-#include "support/text_file.h"
+#include "support/runtime_error.h"
 
 namespace {
 
@@ -81,22 +80,21 @@ constexpr std::string_view kLogoPieces[] = {
     "\x1b[0m\x1b[255D",
 };
 
-void WriteOrAbort(std::string_view bytes) {
-  const int code = StdOutWrite(bytes);
-  if (code != 0) AbortWithError(code, site::kStdOut, op::kWrite);
+void WriteOrAbort(StdOutput& out, std::string_view bytes) {
+  CheckDos(StdOutWrite(out, bytes), site::kStdOut, op::kWrite);
 }
 
 }  // namespace
 
-void StartupLogo() {
-  ClearScreen();
-  WriteOrAbort("\r\n\r\n");
+void StartupLogo(StdOutput& out) {
+  Console& console = out.console;
+  ClearScreen(console);
+  WriteOrAbort(out, "\r\n\r\n");
   for (std::string_view piece : kLogoPieces) {
-    WriteOrAbort(piece);
-    WriteOrAbort("\r\n");
+    WriteOrAbort(out, piece);
+    WriteOrAbort(out, "\r\n");
   }
-  const int code = StdOutFlush();
-  if (code != 0) AbortWithError(code, site::kStdOut, op::kClose);
-  SetForeground(15);
-  SetBackground(0);
+  CheckDos(StdOutFlush(out), site::kStdOut, op::kClose);
+  SetForeground(console, colour::kWhite);
+  SetBackground(console, colour::kBlack);
 }

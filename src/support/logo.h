@@ -1,8 +1,10 @@
 #ifndef NATALBOX_SUPPORT_LOGO_H_
 #define NATALBOX_SUPPORT_LOGO_H_
 
+#include "support/std_output.h"
+
 // Clears the screen and writes the banner to standard output, then leaves
 // the console at white on black.
-void StartupLogo();
+void StartupLogo(StdOutput& out);
 
 #endif  // NATALBOX_SUPPORT_LOGO_H_

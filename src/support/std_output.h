@@ -3,10 +3,21 @@
 
 #include <string_view>
 
-// Standard output. On the terminal its bytes go through an ANSI interpreter
+#include "support/ansi.h"
+#include "support/console.h"
+
+// Standard output. On a terminal its bytes go through an ANSI interpreter
 // onto the console's screen; redirected, they go out exactly as they are.
-// Returns 0 or the DOS error code of a failed write.
-int StdOutWrite(std::string_view bytes);
-int StdOutFlush();
+struct StdOutput {
+  Console& console;
+  bool terminal;  // whether file descriptor 1 is a terminal
+  AnsiState ansi = {};
+  int buffered = 0;
+  char buffer[4096] = {};
+};
+
+// Each returns 0 or the DOS error code of a failed write.
+int StdOutWrite(StdOutput& out, std::string_view bytes);
+int StdOutFlush(StdOutput& out);
 
 #endif  // NATALBOX_SUPPORT_STD_OUTPUT_H_

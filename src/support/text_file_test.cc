@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
+FileSystem& host_fs = HostFiles();
+
 std::vector<std::string> ReadAll(const char* name, int count) {
   Str255 lines[64];
-  ReadLines(name, lines, count, site::kDoorSysRead);
+  ReadLines(host_fs, name, lines, count, site::kDoorSysRead);
   std::vector<std::string> out;
   for (int i = 0; i < count; ++i) out.emplace_back(lines[i].view());
   return out;
@@ -65,10 +68,10 @@ TEST(ReadLinesTest, FindsNameInAnotherCase) {
 TEST(WriteLinesTest, EveryLineEndsInCrLf) {
   TempDir dir;
   Str255 lines[3] = {"one", "", "three"};
-  WriteLines("out.txt", lines, 3, site::kConfigSave);
+  WriteLines(host_fs, "out.txt", lines, 3, site::kConfigSave);
   EXPECT_EQ(dir.Read("out.txt"), "one\r\n\r\nthree\r\n");
   Str255 empty[4];
-  WriteLines("OUT.TXT", empty, 4, site::kConfigSave);
+  WriteLines(host_fs, "OUT.TXT", empty, 4, site::kConfigSave);
   // The existing file, in whatever case, is the one replaced.
   EXPECT_EQ(dir.List(), "out.txt ");
   EXPECT_EQ(dir.Read("out.txt"), "\r\n\r\n\r\n\r\n");
@@ -79,7 +82,7 @@ TEST(WriteLinesTest, ReplaceKeepsPermissionBits) {
   dir.Write("keep.txt", "old\r\n");
   chmod("keep.txt", 0640);
   Str255 lines[1] = {"new"};
-  WriteLines("keep.txt", lines, 1, site::kConfigSave);
+  WriteLines(host_fs, "keep.txt", lines, 1, site::kConfigSave);
   struct stat st;
   ASSERT_EQ(stat("keep.txt", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -104,7 +107,7 @@ TEST(AppendTextTest, CutsAtByte26NearTheEnd) {
   for (const auto& c : cases) {
     TempDir dir;
     dir.Write("CALLERS.LOG", c.before);
-    TextWriter log = AppendText("callers.log", site::kCallersLog);
+    TextWriter log = AppendText(host_fs, "callers.log", site::kCallersLog);
     WriteText(log, "NEW");
     EndLine(log);
     CloseText(log);
@@ -116,17 +119,47 @@ TEST(LineReaderTest, OverflowKeepsTheWholeLine) {
   TempDir dir;
   const std::string long_line = std::string(255, 'a') + "TAIL";
   dir.Write("in.txt", long_line + "\r\nrest one\r\nrest two\x1Agone");
-  LineReader reader;
-  OpenLineReader(reader, "in.txt", site::kSfDoorsRead);
-  TextWriter out = CreateText("out.txt", site::kSfDoorsWrite);
+  LineReader reader = OpenLineReader(host_fs, "in.txt", site::kSfDoorsRead);
+  TextWriter out = CreateText(host_fs, "out.txt", site::kSfDoorsWrite);
   Str255 line;
-  ASSERT_TRUE(ReadLine(reader, line, &out));
+  ReadLine(reader, line);
   EXPECT_EQ(line.size(), 255);
+  FinishLine(reader, &out);
   WriteText(out, "|");
   CopyRest(reader, out);
   CloseLineReader(reader);
   CloseText(out);
   EXPECT_EQ(dir.Read("out.txt"), "TAIL|rest one\r\nrest two");
+}
+
+TEST(TextWriterTest, EachWriterKeepsItsOwnBuffer) {
+  TempDir dir;
+  TextWriter first = CreateText(host_fs, "first.txt", site::kBulletinPlain);
+  WriteText(first, "one");
+  TextWriter second = CreateText(host_fs, "second.txt", site::kBulletinColour);
+  WriteText(second, "two");
+  CloseText(second);
+  EndLine(first);
+  CloseText(first);
+  EXPECT_EQ(dir.Read("first.txt"), "one\r\n");
+  EXPECT_EQ(dir.Read("second.txt"), "two");
+}
+
+TEST(TextWriterTest, AnEndBeforeTheCloseLeavesNoTrace) {
+  TempDir dir;
+  dir.Write("keep.txt", "old\r\n");
+  dir.Write("CALLERS.LOG", "log\r\n\x1A");
+  const Ending ending = RunToEnd([] {
+    TextWriter log = AppendText(host_fs, "callers.log", site::kCallersLog);
+    WriteText(log, std::string(10000, 'x'));  // past the buffer: written
+    TextWriter file = CreateText(host_fs, "keep.txt", site::kConfigSave);
+    WriteText(file, "new");
+    throw ProgramEnd{255};
+  });
+  EXPECT_EQ(ending.status, 255);
+  EXPECT_EQ(dir.Read("keep.txt"), "old\r\n");
+  EXPECT_EQ(dir.Read("CALLERS.LOG"), "log\r\n\x1A");
+  EXPECT_EQ(dir.List(), "CALLERS.LOG keep.txt ");
 }
 
 struct FailureCase {
@@ -135,40 +168,30 @@ struct FailureCase {
   const char* report;
 };
 
-void ExpectEnd(CaptureEnd& capture, const FailureCase& c,
-               const std::function<void()>& run) {
-  try {
-    run();
-    ADD_FAILURE() << c.what << ": the program went on";
-  } catch (const ProgramEnded& end) {
-    EXPECT_EQ(end.status, c.code) << c.what;
-  }
-  EXPECT_EQ(capture.Output(), c.report) << c.what;
+void ExpectEnd(const FailureCase& c, const std::function<void()>& run) {
+  const Ending ending = RunToEnd(run);
+  EXPECT_EQ(ending.status, c.code) << c.what;
+  EXPECT_EQ(ending.report, c.report) << c.what;
 }
 
 TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
   {
     TempDir dir;
-    CaptureEnd capture;
-    ExpectEnd(capture,
-              {"missing file", 2, "Runtime error 002 at 0120:0001.\r\n"},
+    ExpectEnd({"missing file", 2, "Runtime error 002 at 0120:0001.\r\n"},
               [] { ReadAll("door.sys", 3); });
   }
   {
     TempDir dir;
-    CaptureEnd capture;
-    ExpectEnd(capture,
-              {"missing directory", 3, "Runtime error 003 at 0210:0001.\r\n"},
-              [] { CreateText("nodir\\sfbday.BBS", site::kBulletinPlain); });
+    ExpectEnd(
+        {"missing directory", 3, "Runtime error 003 at 0210:0001.\r\n"},
+        [] { CreateText(host_fs, "nodir\\sfbday.BBS", site::kBulletinPlain); });
   }
   {
     TempDir dir;
     mkdir("sfbday.clr", 0755);
-    CaptureEnd capture;
-    ExpectEnd(capture,
-              {"directory in the file's place", 5,
+    ExpectEnd({"directory in the file's place", 5,
                "Runtime error 005 at 0220:0001.\r\n"},
-              [] { CreateText("SFBDAY.CLR", site::kBulletinColour); });
+              [] { CreateText(host_fs, "SFBDAY.CLR", site::kBulletinColour); });
     EXPECT_EQ(dir.List(), "sfbday.clr ");
   }
   {
@@ -182,25 +205,22 @@ TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
     full.rlim_cur = old_log.size();
     setrlimit(RLIMIT_FSIZE, &full);
     signal(SIGXFSZ, SIG_IGN);
-    CaptureEnd capture;
-    ExpectEnd(
-        capture, {"full disk", 101, "Runtime error 101 at 0150:0003.\r\n"}, [] {
-          TextWriter log = AppendText("work\\callers.log", site::kCallersLog);
-          WriteText(log, "entry");
-          EndLine(log);
-          CloseText(log);
-        });
+    ExpectEnd({"full disk", 101, "Runtime error 101 at 0150:0003.\r\n"}, [] {
+      TextWriter log =
+          AppendText(host_fs, "work\\callers.log", site::kCallersLog);
+      WriteText(log, "entry");
+      EndLine(log);
+      CloseText(log);
+    });
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(dir.Read("work/CALLERS.LOG"), old_log);
   }
   {
     TempDir dir;
-    CaptureEnd capture;
     ExpectEnd(
-        capture,
         {"append to a missing file", 2, "Runtime error 002 at 0150:0001.\r\n"},
-        [] { AppendText("callers.log", site::kCallersLog); });
+        [] { AppendText(host_fs, "callers.log", site::kCallersLog); });
   }
 }
 
@@ -223,14 +243,12 @@ TEST(FailureTest, ReadOnlyFileIsAccessDenied) {
                     setresuid(kUser, kUser, kUser) != 0))
       _exit(99);
     int out = open("report.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    SetEndHook([](int status) {
-      StdOutFlush();
-      _exit(status);
-    });
     Str255 lines[1] = {"new"};
-    WriteLines("natalbox.dat", lines, 1, site::kGiftListWrite);
-    _exit(0);
+    const Ending ending = RunToEnd([&] {
+      WriteLines(host_fs, "natalbox.dat", lines, 1, site::kGiftListWrite);
+    });
+    if (write(out, ending.report.data(), ending.report.size()) < 0) _exit(98);
+    _exit(ending.status < 0 ? 0 : ending.status);
   }
   int status = 0;
   waitpid(pid, &status, 0);

@@ -12,9 +12,6 @@
 #include <set>
 #include <string>
 
-#include "support/program.h"
-#include "support/std_output.h"
-
 // A fresh directory that the test works in; it is the current directory
 // while the object lives, and removed afterwards.
 class TempDir {
@@ -60,68 +57,5 @@ class TempDir {
   std::string path_;
   std::filesystem::path old_;
 };
-
-// Thrown by the end hook, so that a test sees how the program ended.
-struct ProgramEnded {
-  int status;
-};
-
-inline void ThrowOnEnd(int status) { throw ProgramEnded{status}; }
-
-// Catches what the code writes to standard output and how it ends.
-class CaptureEnd {
- public:
-  CaptureEnd() {
-    SetEndHook(ThrowOnEnd);
-    fflush(stdout);
-    saved_ = dup(1);
-    char pattern[] = "/tmp/natalbox-out-XXXXXX";
-    int fd = mkstemp(pattern);
-    file_ = pattern;
-    dup2(fd, 1);
-    close(fd);
-  }
-  ~CaptureEnd() {
-    Restore();
-    SetEndHook(nullptr);
-    unlink(file_.c_str());
-  }
-  // What reached standard output so far.
-  std::string Output() {
-    StdOutFlush();
-    std::ifstream in(file_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  void Restore() {
-    if (saved_ < 0) return;
-    StdOutFlush();
-    dup2(saved_, 1);
-    close(saved_);
-    saved_ = -1;
-  }
-  int saved_ = -1;
-  std::string file_;
-};
-
-// How the program ended inside `step`, and its report; status -1 when the
-// step returned.
-struct Ending {
-  int status = -1;
-  std::string report;
-};
-template <typename Step>
-Ending RunToEnd(Step step) {
-  Ending ending;
-  CaptureEnd capture;
-  try {
-    step();
-  } catch (const ProgramEnded& ended) {
-    ending.status = ended.status;
-  }
-  ending.report = capture.Output();
-  return ending;
-}
 
 #endif  // NATALBOX_TESTING_TEMP_DIR_H_

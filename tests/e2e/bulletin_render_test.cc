@@ -35,7 +35,7 @@ Bulletins Write(Variant variant, const std::string& minutes) {
   Config config;
   config[kDisplayPath] = Str255(dir.path());
   config[kExtraMinutes] = Str255(minutes);
-  WriteBulletins(variant, config);
+  WriteBulletins(HostFiles(), variant, config);
   return {dir.ReadFile("sfbday.BBS"), dir.ReadFile("sfbday.clr")};
 }
 

@@ -2,8 +2,6 @@
 
 #include <time.h>
 
-namespace {
-
 Date SystemDate() {
   time_t now = time(nullptr);
   struct tm local;
@@ -11,11 +9,3 @@ Date SystemDate() {
   return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
               local.tm_wday};
 }
-
-DateSource source = SystemDate;
-
-}  // namespace
-
-Date Today() { return source(); }
-
-void SetDateSource(DateSource s) { source = s != nullptr ? s : SystemDate; }

@@ -8,11 +8,10 @@ struct Date {
   int day_of_week;  // 0 is Sunday
 };
 
-// Today in the local calendar, read from the system clock at every call.
-Date Today();
-
-// Tests fix the date; null gives the system clock back.
+// Where today's date comes from; tests give a fixed one.
 using DateSource = Date (*)();
-void SetDateSource(DateSource source);
+
+// Today in the local calendar, read from the system clock at every call.
+Date SystemDate();
 
 #endif  // NATALBOX_SUPPORT_HOST_CLOCK_H_

@@ -1,7 +1,7 @@
 #ifndef NATALBOX_SUPPORT_HOST_CONSOLE_HOST_H_
 #define NATALBOX_SUPPORT_HOST_CONSOLE_HOST_H_
 
-#include "support/console.h"
+#include "support/screen.h"
 
 // What the console needs of the host: a display, a key source, a speaker
 // and a clock to wait on. The terminal is the real one; tests script it.
@@ -26,15 +26,7 @@ class ConsoleHost {
   virtual void Restore() = 0;
 };
 
-ConsoleHost& Host();
-// Null restores the terminal host.
-void SetConsoleHost(ConsoleHost* host);
-
-// The interrupt signal is the break key from the program's start on: it
-// only sets a flag, read at the next console operation.
-void InstallBreakKey();
-// Set by the interrupt signal, the break key; read at console operations.
-void NoteBreak();
-bool TakeBreak();
+// The console on the process's controlling terminal.
+ConsoleHost& TerminalConsoleHost();
 
 #endif  // NATALBOX_SUPPORT_HOST_CONSOLE_HOST_H_

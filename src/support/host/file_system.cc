@@ -14,7 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "support/host/host_errors.h"
+#include "support/dos_error.h"
 
 namespace {
 
@@ -499,12 +499,7 @@ class HostFileSystem : public FileSystem {
 };
 
 HostFileSystem host_file_system;
-FileSystem* current = &host_file_system;
 
 }  // namespace
 
-FileSystem& Fs() { return *current; }
-
-void SetFileSystem(FileSystem* fs) {
-  current = fs != nullptr ? fs : &host_file_system;
-}
+FileSystem& HostFiles() { return host_file_system; }

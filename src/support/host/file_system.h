@@ -3,23 +3,7 @@
 
 #include <string_view>
 
-// DOS error codes, the program's vocabulary for every file failure.
-namespace dos {
-constexpr int kOk = 0;
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kTooManyOpenFiles = 4;
-constexpr int kAccessDenied = 5;
-constexpr int kInvalidHandle = 6;
-constexpr int kNotEnoughMemory = 8;
-constexpr int kLockViolation = 33;
-constexpr int kDiskWriteError = 101;
-constexpr int kWriteProtected = 150;  // critical errors are 150 + device code
-constexpr int kDriveNotReady = 152;
-constexpr int kWriteFault = 160;
-constexpr int kReadFault = 161;
-constexpr int kHardwareFailure = 162;
-}  // namespace dos
+#include "support/dos_error.h"
 
 // The host file system as the program sees it: DOS paths (backslashes,
 // names matched without regard to letter case) and DOS error codes. Every
@@ -62,9 +46,7 @@ class FileSystem {
   virtual int OpenLock(std::string_view path, int timeout_ms, int* handle) = 0;
 };
 
-FileSystem& Fs();
-// Tests put a fake or a fault-injecting wrapper in place; null restores the
-// host.
-void SetFileSystem(FileSystem* fs);
+// The host's own file system.
+FileSystem& HostFiles();
 
 #endif  // NATALBOX_SUPPORT_HOST_FILE_SYSTEM_H_

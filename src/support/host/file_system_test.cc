@@ -98,12 +98,12 @@ int AsOrdinaryUser(Body body) {
 // Which file a DOS path reaches: the content of the one opened.
 std::string Reach(const char* path) {
   int h = -1;
-  int err = Fs().OpenRead(path, &h);
+  int err = HostFiles().OpenRead(path, &h);
   if (err != dos::kOk) return "error " + std::to_string(err);
   char buf[64];
   int got = 0;
-  Fs().Read(h, buf, sizeof buf, &got);
-  Fs().Close(h);
+  HostFiles().Read(h, buf, sizeof buf, &got);
+  HostFiles().Close(h);
   return std::string(buf, got);
 }
 
@@ -139,17 +139,17 @@ TEST(ReplaceTest, WritesTheExistingNameAndLeavesNoTemporaryFile) {
   TempDir dir;
   dir.Write("SFBDAY.BBS", "old content that is longer");
   int h = -1;
-  ASSERT_EQ(Fs().OpenReplace("sfbday.bbs", &h), dos::kOk);
-  ASSERT_EQ(Fs().Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(HostFiles().OpenReplace("sfbday.bbs", &h), dos::kOk);
+  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
   // Until the close the old file stands whole.
   EXPECT_EQ(dir.Read("SFBDAY.BBS"), "old content that is longer");
-  ASSERT_EQ(Fs().Close(h), dos::kOk);
+  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
   EXPECT_EQ(dir.Read("SFBDAY.BBS"), "new");
   EXPECT_EQ(dir.List(), "SFBDAY.BBS ");
 
-  ASSERT_EQ(Fs().OpenReplace("SFBDAY.BBS", &h), dos::kOk);
-  ASSERT_EQ(Fs().Write(h, "torn", 4), dos::kOk);
-  Fs().Discard(h);
+  ASSERT_EQ(HostFiles().OpenReplace("SFBDAY.BBS", &h), dos::kOk);
+  ASSERT_EQ(HostFiles().Write(h, "torn", 4), dos::kOk);
+  HostFiles().Discard(h);
   EXPECT_EQ(dir.Read("SFBDAY.BBS"), "new");
   EXPECT_EQ(dir.List(), "SFBDAY.BBS ");
 }
@@ -159,9 +159,9 @@ TEST(ReplaceTest, ThroughALinkReplacesItsTarget) {
   dir.Write("real/sfdoors.dat", "old");
   symlink("real/sfdoors.dat", "SFDOORS.DAT");
   int h = -1;
-  ASSERT_EQ(Fs().OpenReplace("sfdoors.dat", &h), dos::kOk);
-  ASSERT_EQ(Fs().Write(h, "new", 3), dos::kOk);
-  ASSERT_EQ(Fs().Close(h), dos::kOk);
+  ASSERT_EQ(HostFiles().OpenReplace("sfdoors.dat", &h), dos::kOk);
+  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
   EXPECT_EQ(dir.Read("real/sfdoors.dat"), "new");
   struct stat st;
   ASSERT_EQ(lstat("SFDOORS.DAT", &st), 0);
@@ -194,20 +194,20 @@ TEST(PathResolutionTest, FailedSearchIsNoAbsence) {
     SCOPED_TRACE(c.what);
     injected = c.fault;
     injected.path = "node/";
-    EXPECT_EQ(Fs().Exists("node\\door.sys"), c.code);
-    EXPECT_EQ(Fs().Exists("node\\d*.sys"), c.code);
+    EXPECT_EQ(HostFiles().Exists("node\\door.sys"), c.code);
+    EXPECT_EQ(HostFiles().Exists("node\\d*.sys"), c.code);
     EXPECT_EQ(Reach("node\\door.sys"), "error " + std::to_string(c.code));
     int h = -1;
-    EXPECT_EQ(Fs().OpenReplace("node\\sfdoors.dat", &h), c.code);
-    EXPECT_EQ(Fs().OpenAppend("node\\door.sys", &h), c.code);
-    EXPECT_EQ(Fs().OpenLock("node\\door.sys", 0, &h), c.code);
+    EXPECT_EQ(HostFiles().OpenReplace("node\\sfdoors.dat", &h), c.code);
+    EXPECT_EQ(HostFiles().OpenAppend("node\\door.sys", &h), c.code);
+    EXPECT_EQ(HostFiles().OpenLock("node\\door.sys", 0, &h), c.code);
     injected = {};
     EXPECT_EQ(dir.List("node"), "DOOR.SYS ");  // no second file beside it
   }
-  EXPECT_EQ(Fs().Exists("node\\door.sys"), dos::kOk);
-  EXPECT_EQ(Fs().Exists("node\\sfdoors.dat"), dos::kFileNotFound);
-  EXPECT_EQ(Fs().Exists("nodir\\door.sys"), dos::kFileNotFound);
-  EXPECT_EQ(Fs().Exists("node\\door.sys\\x"), dos::kFileNotFound);
+  EXPECT_EQ(HostFiles().Exists("node\\door.sys"), dos::kOk);
+  EXPECT_EQ(HostFiles().Exists("node\\sfdoors.dat"), dos::kFileNotFound);
+  EXPECT_EQ(HostFiles().Exists("nodir\\door.sys"), dos::kFileNotFound);
+  EXPECT_EQ(HostFiles().Exists("node\\door.sys\\x"), dos::kFileNotFound);
 }
 
 // A node directory of mode 711 may be searched but not listed: the name is
@@ -271,11 +271,11 @@ TEST(SpecialFileTest, RefusedAtOnceWithACode) {
   alarm(10);  // an open that waits fails the test instead of hanging it
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Fs().Exists(c.name), dos::kOk);  // an entry of any kind
+    EXPECT_EQ(HostFiles().Exists(c.name), dos::kOk);  // an entry of any kind
     int h = -1;
-    EXPECT_EQ(Fs().OpenRead(c.name, &h), c.code);
-    EXPECT_EQ(Fs().OpenAppend(c.name, &h), c.code);
-    EXPECT_EQ(Fs().OpenReplace(c.name, &h), c.code);
+    EXPECT_EQ(HostFiles().OpenRead(c.name, &h), c.code);
+    EXPECT_EQ(HostFiles().OpenAppend(c.name, &h), c.code);
+    EXPECT_EQ(HostFiles().OpenReplace(c.name, &h), c.code);
   }
   alarm(0);
   close(sock);
@@ -286,10 +286,10 @@ TEST(ReplaceTest, SyncsTheDirectoryAfterTheRename) {
   TempDir dir;
   dir.Write("natalbox.dat", "old");
   int h = -1;
-  ASSERT_EQ(Fs().OpenReplace("NATALBOX.DAT", &h), dos::kOk);
-  ASSERT_EQ(Fs().Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(HostFiles().OpenReplace("NATALBOX.DAT", &h), dos::kOk);
+  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
   injected.directory_syncs = 0;
-  ASSERT_EQ(Fs().Close(h), dos::kOk);
+  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
   EXPECT_EQ(injected.directory_syncs, 1);
   EXPECT_EQ(dir.Read("natalbox.dat"), "new");
 }
@@ -303,9 +303,9 @@ TEST(ReplaceTest, KeepsOwnerAndSetIdBits) {
   ASSERT_EQ(chown("tool", 65534, 65534), 0);
   ASSERT_EQ(chmod("tool", 06755), 0);
   int h = -1;
-  ASSERT_EQ(Fs().OpenReplace("TOOL", &h), dos::kOk);
-  ASSERT_EQ(Fs().Write(h, "new", 3), dos::kOk);
-  ASSERT_EQ(Fs().Close(h), dos::kOk);
+  ASSERT_EQ(HostFiles().OpenReplace("TOOL", &h), dos::kOk);
+  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
   struct stat st;
   ASSERT_EQ(stat("tool", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 06755u);
@@ -321,19 +321,19 @@ TEST(LockTest, ExclusiveBoundedAndGoneWithItsHolder) {
   for (const char* path : {".", "callers.log"}) {
     SCOPED_TRACE(path);
     int held = -1;
-    ASSERT_EQ(Fs().OpenLock(path, 0, &held), dos::kOk);
+    ASSERT_EQ(HostFiles().OpenLock(path, 0, &held), dos::kOk);
     int other = -1;
     timespec start, end;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    EXPECT_EQ(Fs().OpenLock(path, 100, &other), dos::kLockViolation);
+    EXPECT_EQ(HostFiles().OpenLock(path, 100, &other), dos::kLockViolation);
     clock_gettime(CLOCK_MONOTONIC, &end);
     long waited_ms = (end.tv_sec - start.tv_sec) * 1000 +
                      (end.tv_nsec - start.tv_nsec) / 1000000;
     EXPECT_GE(waited_ms, 100);
     EXPECT_LT(waited_ms, 2000);
-    ASSERT_EQ(Fs().Close(held), dos::kOk);
-    ASSERT_EQ(Fs().OpenLock(path, 0, &other), dos::kOk);
-    ASSERT_EQ(Fs().Close(other), dos::kOk);
+    ASSERT_EQ(HostFiles().Close(held), dos::kOk);
+    ASSERT_EQ(HostFiles().OpenLock(path, 0, &other), dos::kOk);
+    ASSERT_EQ(HostFiles().Close(other), dos::kOk);
 
     // A holder that is killed lets go at once.
     int ready[2];
@@ -341,24 +341,24 @@ TEST(LockTest, ExclusiveBoundedAndGoneWithItsHolder) {
     pid_t pid = fork();
     if (pid == 0) {
       int h = -1;
-      if (Fs().OpenLock(path, 0, &h) != dos::kOk) _exit(1);
+      if (HostFiles().OpenLock(path, 0, &h) != dos::kOk) _exit(1);
       write(ready[1], "x", 1);
       pause();
     }
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(Fs().OpenLock(path, 0, &other), dos::kLockViolation);
+    EXPECT_EQ(HostFiles().OpenLock(path, 0, &other), dos::kLockViolation);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     close(ready[0]);
     close(ready[1]);
-    ASSERT_EQ(Fs().OpenLock(path, 1000, &other), dos::kOk);
-    ASSERT_EQ(Fs().Close(other), dos::kOk);
+    ASSERT_EQ(HostFiles().OpenLock(path, 1000, &other), dos::kOk);
+    ASSERT_EQ(HostFiles().Close(other), dos::kOk);
   }
   int h = -1;
-  EXPECT_EQ(Fs().OpenLock("missing", 0, &h), dos::kFileNotFound);
+  EXPECT_EQ(HostFiles().OpenLock("missing", 0, &h), dos::kFileNotFound);
   mkfifo("fifo", 0666);
-  EXPECT_EQ(Fs().OpenLock("fifo", 0, &h), dos::kAccessDenied);
+  EXPECT_EQ(HostFiles().OpenLock("fifo", 0, &h), dos::kAccessDenied);
   unlink("fifo");
   EXPECT_EQ(dir.List(), before);  // no lock file left behind
 }

@@ -1,17 +1,12 @@
 #include "support/host/key_decoder.h"
 
 #include "support/host/cp437.h"
+#include "support/pc_keys.h"
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
+using namespace pc_key;  // NOLINT: the tables read as key names
 constexpr int kHeld = sizeof(KeyDecoder::pending);
-
-// Scan codes of the PC keyboard.
-constexpr uint8_t kUp = 72, kDown = 80, kRight = 77, kLeft = 75;
-constexpr uint8_t kHome = 71, kEnd = 79, kPageUp = 73, kPageDown = 81;
-constexpr uint8_t kInsert = 82, kDelete = 83, kShiftTab = 15;
-constexpr uint8_t kF1 = 59, kF11 = 133, kF12 = 134;
 
 // "ESC [ n ~" keys by n, the VT220 and xterm numbering.
 constexpr uint8_t kTildeKeys[] = {
@@ -23,7 +18,7 @@ constexpr uint8_t kTildeKeys[] = {
 int Character(uint8_t byte, uint8_t* out) {
   switch (byte) {
     case 127:  // what terminals send for Backspace
-      out[0] = 8;
+      out[0] = kBackspace;
       return 1;
     case 0:  // Ctrl-@, which has no character on a PC either
       out[0] = 0;

@@ -4,24 +4,19 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
+#include <string_view>
 
 #include "support/host/console_host.h"
 #include "support/host/cp437.h"
 
 namespace {
-
-volatile std::sig_atomic_t break_pending = 0;
-
-void OnInterrupt(int) { NoteBreak(); }
 
 // The longest a cell can take: a cursor move, a colour change and a glyph.
 constexpr int kMaxCellBytes =
@@ -59,15 +54,12 @@ void PutCursor(int column, int row) {
 
 constexpr uint8_t kBlankAttr = 0x07;
 
-// PC colour numbers run blue first, ANSI's red first.
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 void PutAttr(uint8_t attr) {
   const int fg = attr & 0x0F;
   Put("\x1b[0;");
-  PutNumber((fg < 8 ? 30 : 90) + kAnsiColour[fg & 7]);
+  PutNumber((fg < 8 ? 30 : 90) + kPcAnsiColour[fg & 7]);
   Put(";");
-  PutNumber(40 + kAnsiColour[(attr >> 4) & 7]);
+  PutNumber(40 + kPcAnsiColour[(attr >> 4) & 7]);
   if (attr & 0x80) Put(";5");
   Put("m");
 }
@@ -286,27 +278,7 @@ void TerminalHost::Restore() {
 }
 
 constinit TerminalHost terminal_host;
-ConsoleHost* current_host = nullptr;
 
 }  // namespace
 
-ConsoleHost& Host() {
-  return current_host != nullptr ? *current_host : terminal_host;
-}
-
-void SetConsoleHost(ConsoleHost* host) { current_host = host; }
-
-void InstallBreakKey() {
-  struct sigaction action = {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);  // no SA_RESTART: a wait wakes up
-}
-
-void NoteBreak() { break_pending = 1; }
-
-bool TakeBreak() {
-  if (break_pending == 0) return false;
-  break_pending = 0;
-  return true;
-}
+ConsoleHost& TerminalConsoleHost() { return terminal_host; }

@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "support/console.h"
+#include "support/host/break_key.h"
 #include "support/host/console_host.h"
-#include "support/program.h"
+#include "testing/program_end.h"
 
 namespace {
 
@@ -151,18 +152,25 @@ struct TinyTerm {
   }
 };
 
+// Runs `body` on the terminal's console and ends as the program does: the
+// screen shown, the terminal restored, the exit status that of the end.
+[[noreturn]] void RunOnTerminal(void (*body)(Console&)) {
+  Console console{TerminalConsoleHost()};
+  const int status = RunToEnd([&] { body(console); }).status;
+  ShowScreen(console);
+  console.host.Restore();
+  _exit(status < 0 ? 0 : status);
+}
+
 // A child process whose controlling terminal is a fresh pseudo-terminal.
 class PtyChild {
  public:
-  PtyChild(int columns, int rows, void (*body)()) {
+  PtyChild(int columns, int rows, void (*body)(Console&)) {
     winsize size = {};
     size.ws_col = columns;
     size.ws_row = rows;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      body();
-      _exit(0);
-    }
+    if (pid_ == 0) RunOnTerminal(body);
   }
   ~PtyChild() {
     if (status_ == -1 && pid_ > 0) {
@@ -227,32 +235,30 @@ class PtyChild {
 };
 
 TEST(TerminalTest, NothingIsWrittenBeforeTheProgramDraws) {
-  PtyChild child(80, 25, [] {
-    Host().Show(TheScreen());
-    MoveCursor(10, 10);
-    EndProgram(0);
+  PtyChild child(80, 25, [](Console& console) {
+    ShowScreen(console);
+    MoveCursor(console, 10, 10);
   });
   EXPECT_EQ(child.WaitExit(), 0);
   EXPECT_EQ(child.output(), "");
 }
 
 TEST(TerminalTest, FramesDrawTheScreenAndLaterOnlyTheChanges) {
-  PtyChild child(100, 30, [] {
-    ClearScreen();
-    SetBackground(1);
-    SetForeground(12);
-    MoveCursor(3, 13);
-    ConsoleWrite(static_cast<char>(254));
-    SetForeground(16 + 15);
-    ConsoleWrite(static_cast<char>(27));
-    SetBackground(0);
-    SetForeground(7);
-    PutCell(80, 25, 'Z');
-    MoveCursor(5, 20);
-    GetKey();
-    PutCell(1, 1, 'q');
-    GetKey();
-    EndProgram(0);
+  PtyChild child(100, 30, [](Console& console) {
+    ClearScreen(console);
+    SetBackground(console, 1);
+    SetForeground(console, 12);
+    MoveCursor(console, 3, 13);
+    ConsoleWrite(console, static_cast<char>(254));
+    SetForeground(console, 16 + 15);
+    ConsoleWrite(console, static_cast<char>(27));
+    SetBackground(console, 0);
+    SetForeground(console, 7);
+    PutCell(console, 80, 25, 'Z');
+    MoveCursor(console, 5, 20);
+    GetKey(console);
+    PutCell(console, 1, 1, 'q');
+    GetKey(console);
   });
   // A whole frame ends by setting the cursor's visibility.
   ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
@@ -291,14 +297,14 @@ TEST(TerminalTest, FramesDrawTheScreenAndLaterOnlyTheChanges) {
 }
 
 TEST(TerminalTest, ASmallTerminalShowsTheTopLeftPart) {
-  PtyChild child(40, 10, [] {
-    ClearScreen();
+  PtyChild child(40, 10, [](Console& console) {
+    ClearScreen(console);
     for (int row = 1; row <= kScreenRows; ++row) {
-      MoveCursor(1, row);
-      for (int c = 0; c < kScreenColumns; ++c) PutCell(c + 1, row, 'a' + row);
+      MoveCursor(console, 1, row);
+      for (int c = 0; c < kScreenColumns; ++c)
+        PutCell(console, c + 1, row, 'a' + row);
     }
-    MoveCursor(70, 20);
-    EndProgram(0);
+    MoveCursor(console, 70, 20);
   });
   EXPECT_EQ(child.WaitExit(), 0);
   TinyTerm term(40, 10);
@@ -312,17 +318,16 @@ TEST(TerminalTest, ASmallTerminalShowsTheTopLeftPart) {
 }
 
 TEST(TerminalTest, KeysAreDecodedAndCtrlCIsAKeyWhileWaiting) {
-  PtyChild child(80, 25, [] {
-    ClearScreen();
-    SetCursorVisible(false);
+  PtyChild child(80, 25, [](Console& console) {
+    ClearScreen(console);
+    SetCursorVisible(console, false);
     for (;;) {
-      const uint8_t key = GetKey();
+      const uint8_t key = GetKey(console);
       if (key == 'q') break;
       char text[8];
       const int n = snprintf(text, sizeof text, "%d ", key);
-      ConsoleWrite(std::string_view(text, n));
+      ConsoleWrite(console, std::string_view(text, n));
     }
-    EndProgram(0);
   });
   // One key at a time, each after the answer to the one before: a Ctrl-C
   // that comes while the program is busy between two waits is the break key.
@@ -349,13 +354,12 @@ TEST(TerminalTest, KeysAreDecodedAndCtrlCIsAKeyWhileWaiting) {
 }
 
 TEST(TerminalTest, InterruptOutsideAWaitIsTheBreakKey) {
-  PtyChild child(80, 25, [] {
+  PtyChild child(80, 25, [](Console& console) {
     InstallBreakKey();
-    ClearScreen();
-    ConsoleWrite("ready");
-    Pause(1500);
-    ConsoleWrite("late");
-    EndProgram(0);
+    ClearScreen(console);
+    ConsoleWrite(console, "ready");
+    Pause(console, 1500);
+    ConsoleWrite(console, "late");
   });
   ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
     return output.find("ready") != std::string::npos;
@@ -380,12 +384,14 @@ TEST(TerminalTest, WithoutATerminalKeysComeFromStandardInput) {
     dup2(keys[0], 0);
     close(keys[1]);
     dup2(report[1], 3);
-    ClearScreen();
-    ConsoleWrite("unseen");
-    for (;;) {
-      const char key = static_cast<char>(GetKey());
-      if (write(3, &key, 1) != 1) _exit(1);
-    }
+    RunOnTerminal([](Console& console) {
+      ClearScreen(console);
+      ConsoleWrite(console, "unseen");
+      for (;;) {
+        const char key = static_cast<char>(GetKey(console));
+        if (write(3, &key, 1) != 1) _exit(1);
+      }
+    });
   }
   close(keys[0]);
   close(report[1]);

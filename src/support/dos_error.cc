@@ -1,8 +1,6 @@
-#include "support/host/host_errors.h"
+#include "support/dos_error.h"
 
 #include <errno.h>
-
-#include "support/host/file_system.h"
 
 int HostErrorToDos(int host_errno, HostOp op) {
   switch (host_errno) {

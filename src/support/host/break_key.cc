@@ -1,0 +1,29 @@
+#include "support/host/break_key.h"
+
+#include <signal.h>
+
+#include <csignal>
+
+namespace {
+
+// Process-wide, as only a signal handler can set it.
+volatile std::sig_atomic_t break_pending = 0;
+
+void OnInterrupt(int) { NoteBreak(); }
+
+}  // namespace
+
+void InstallBreakKey() {
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);  // no SA_RESTART: a wait wakes up
+}
+
+void NoteBreak() { break_pending = 1; }
+
+bool TakeBreak() {
+  if (break_pending == 0) return false;
+  break_pending = 0;
+  return true;
+}
