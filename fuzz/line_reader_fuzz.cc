@@ -25,7 +25,7 @@ class MemoryFileSystem final : public FileSystem {
   int chunk = 1;
   std::string written;
 
-  bool Exists(std::string_view) override { return true; }
+  int Exists(std::string_view) override { return dos::kOk; }
   int OpenRead(std::string_view, int* handle) override {
     FUZZ_CHECK(!reading_);
     reading_ = true;
@@ -63,6 +63,7 @@ class MemoryFileSystem final : public FileSystem {
   }
   bool AllClosed() const { return !reading_ && !writing_; }
 
+  int OpenLock(std::string_view, int, int*) override { return Unexpected(); }
   int OpenAppend(std::string_view, int*) override { return Unexpected(); }
   int Size(int, long long*) override { return Unexpected(); }
   int ReadAt(int, long long, char*, int, int*) override { return Unexpected(); }
