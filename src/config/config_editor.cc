@@ -6,6 +6,7 @@
 #include "config/edit_field.h"
 #include "support/console.h"
 #include "support/helpers.h"
+#include "support/host/console_host.h"
 #include "support/program.h"
 
 namespace {
@@ -226,8 +227,14 @@ void ConfigEditor(Config& config) {
       done = true;
     } else if (key >= 'A' && key < 'A' + kItemCount) {
       EditItem(kItems[key - 'A'], config);
+    } else {
+      // "?" and "F" to "J": the redraw also wipes what others wrote there.
+      RepaintScreen();
     }
   }
+  // Esc was the last word: a break from here on neither stops the save nor
+  // tells the BBS that nothing was saved.
+  IgnoreBreakKey();
   SaveConfig(config);
   // The menu and the field both leave the colours at white on black.
   ClearScreen();

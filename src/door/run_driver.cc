@@ -11,6 +11,7 @@
 #include "support/console.h"
 #include "support/helpers.h"
 #include "support/host/console_host.h"
+#include "support/host/signals.h"
 #include "support/logo.h"
 #include "support/program.h"
 
@@ -115,6 +116,7 @@ void ServeCaller() {
 void NatalboxMain(int argc, const char* const* argv) {
   // The break key counts from the start, before anything is drawn.
   InstallBreakKey();
+  InstallSignalHandlers();
   SetArgs(argc, argv);
   if (UpperCase(ArgText(1)) == "/C") ConfigEditor(run.config);
   RunDoor();

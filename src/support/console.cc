@@ -212,6 +212,8 @@ uint8_t GetKey() {
 
 void SetCursorVisible(bool visible) { the_screen.cursor_visible = visible; }
 
+void RepaintScreen() { Host().Repaint(); }
+
 void ToneOn(int frequency) {
   if (frequency <= 18) return;
   // A terminal has one sound: the bell marks the start of a tone.

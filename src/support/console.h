@@ -46,6 +46,9 @@ void PutCell(int column, int row, uint8_t byte);
 // Waits for a key: a character, or 0 and then the PC scan code.
 uint8_t GetKey();
 void SetCursorVisible(bool visible);
+// The next showing of the screen sends every cell again, wiping whatever
+// another program wrote on the display.
+void RepaintScreen();
 
 void ToneOn(int frequency);
 void ToneOff();

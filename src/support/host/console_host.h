@@ -13,6 +13,9 @@ class ConsoleHost {
   virtual ~ConsoleHost() = default;
   // Brings the display up to date with the screen.
   virtual void Show(const Screen& screen) = 0;
+  // The next Show sends every cell, so that whatever else wrote on the
+  // display is gone; a display that only the program writes needs nothing.
+  virtual void Repaint() {}
   // One input byte, kTimeout after `timeout_ms` (negative: wait for ever),
   // or kEndOfInput.
   virtual int ReadByte(int timeout_ms) = 0;
@@ -33,6 +36,8 @@ void SetConsoleHost(ConsoleHost* host);
 // The interrupt signal is the break key from the program's start on: it
 // only sets a flag, read at the next console operation.
 void InstallBreakKey();
+// From here on the break key is ignored, one already pending included.
+void IgnoreBreakKey();
 // Set by the interrupt signal, the break key; read at console operations.
 void NoteBreak();
 bool TakeBreak();

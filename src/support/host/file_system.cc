@@ -366,6 +366,12 @@ FileSystem* current = &host_file_system;
 
 }  // namespace
 
+void RemoveReplacementFiles() {
+  for (const OpenFile& f : open_files) {
+    if (f.in_use && f.replace) unlink(f.temp_path);
+  }
+}
+
 FileSystem& Fs() { return *current; }
 
 void SetFileSystem(FileSystem* fs) {

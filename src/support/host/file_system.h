@@ -52,6 +52,10 @@ class FileSystem {
   virtual void Discard(int handle) = 0;
 };
 
+// Removes the new files of the replacements not yet closed, so that a
+// signal that ends the program leaves the old files alone; async-signal-safe.
+void RemoveReplacementFiles();
+
 FileSystem& Fs();
 // Tests put a fake or a fault-injecting wrapper in place; null restores the
 // host.

@@ -160,6 +160,9 @@ class PtyChild {
     size.ws_row = rows;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
+      // The terminal these frames are written for, whatever runs the tests.
+      setenv("TERM", "xterm", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
       body();
       _exit(0);
     }
