@@ -5,7 +5,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev faketime util-linux
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev faketime util-linux tmux
   clang libclang-rt-14-dev dpkg-dev groff-base)
 missing=()
 for p in "${packages[@]}"; do
