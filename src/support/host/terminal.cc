@@ -251,9 +251,10 @@ void TerminalHost::Open() {
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
   tty_ = input_ = fd;
-  tcsetattr(tty_, TCSANOW, &raw_);
+  // Before the switch, so that a signal from here on switches back.
   raw_wanted_ = 1;
   raw_applied_ = 1;
+  tcsetattr(tty_, TCSANOW, &raw_);
 }
 
 void TerminalHost::Show(const Screen& screen) {
@@ -411,15 +412,20 @@ void TerminalHost::PutRestore(Out& out) const {
 
 void TerminalHost::Restore() {
   if (tty_ < 0) return;
-  // First, so that a stop from here on does not bring raw mode back.
-  raw_wanted_ = 0;
-  raw_applied_ = 0;
   if (display_ && shown_.valid) {
     Out out = {frame_bytes, 0};
     PutRestore(out);
     WriteAll(tty_, out.bytes, out.length);
   }
+  // A signal between the two would find raw mode given up but not yet
+  // undone; it comes once the modes are the user's again.
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  raw_wanted_ = 0;
+  raw_applied_ = 0;
   tcsetattr(tty_, TCSADRAIN, &saved_);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void TerminalHost::Suspend() {
