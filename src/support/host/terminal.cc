@@ -424,7 +424,8 @@ void TerminalHost::Restore() {
   sigprocmask(SIG_BLOCK, &all, &old);
   raw_wanted_ = 0;
   raw_applied_ = 0;
-  tcsetattr(tty_, TCSADRAIN, &saved_);
+  // No drain, which a terminal that takes no more would make endless.
+  tcsetattr(tty_, TCSANOW, &saved_);
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
