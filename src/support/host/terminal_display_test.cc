@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "support/console.h"
@@ -19,12 +20,12 @@ namespace {
 // Set before the fork, for the child.
 const char* term_name = "xterm";
 const char* locale_name = "C.UTF-8";
-const char* locale_path = nullptr;
+std::string locale_path;  // LOCPATH, when not empty
 
 void UseTerminal() {
   setenv("TERM", term_name, 1);
   setenv("LC_ALL", locale_name, 1);
-  if (locale_path != nullptr) setenv("LOCPATH", locale_path, 1);
+  if (!locale_path.empty()) setenv("LOCPATH", locale_path.c_str(), 1);
 }
 
 // Glyphs that every character set shows differently, on row 1.
@@ -47,18 +48,23 @@ std::string Row1Bytes(const std::string& output) {
   return output.substr(from, output.find('\x1b', from) - from);
 }
 
-// Made with localedef where the machine has it; empty when it cannot be.
-std::string MakeCp437Locale() {
-  static const std::string dir = [] {
+// A CP437 locale made with localedef in a directory of its own, removed at
+// the end; empty when the machine cannot make one.
+struct Cp437Locale {
+  Cp437Locale() {
     char pattern[] = "/tmp/natalbox-locale-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return std::string();
-    const std::string path = pattern;
-    const std::string command = "localedef -c -f IBM437 -i en_US " + path +
+    if (mkdtemp(pattern) == nullptr) return;
+    dir = pattern;
+    const std::string command = "localedef -c -f IBM437 -i en_US " + dir +
                                 "/en_US.IBM437 >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0 ? path : std::string();
-  }();
-  return dir;
-}
+    made = std::system(command.c_str()) == 0;
+  }
+  ~Cp437Locale() {
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+  std::string dir;
+  bool made = false;
+};
 
 TEST(TerminalDisplayTest, TheLocalesCharacterSetDecidesTheGlyphs) {
   const struct {
@@ -72,13 +78,15 @@ TEST(TerminalDisplayTest, TheLocalesCharacterSetDecidesTheGlyphs) {
       // C0 and C1 bytes are controls on an 8-bit terminal.
       {"en_US.IBM437", true, "\xB0\xC4\xB3\xDA\xDB\xFE???A"},
   };
+  const Cp437Locale cp437_locale;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
-    locale_path = nullptr;
+    locale_path.clear();
     if (c.cp437) {
-      const std::string dir = MakeCp437Locale();
-      if (dir.empty()) GTEST_SKIP() << "localedef cannot make a CP437 locale";
-      locale_path = strdup(dir.c_str());
+      if (!cp437_locale.made) {
+        GTEST_SKIP() << "localedef cannot make a CP437 locale here";
+      }
+      locale_path = cp437_locale.dir;
     }
     locale_name = c.locale;
     PtyChild child(80, 25, DrawGlyphs);
@@ -91,7 +99,7 @@ TEST(TerminalDisplayTest, TheLocalesCharacterSetDecidesTheGlyphs) {
     }
   }
   locale_name = "C.UTF-8";
-  locale_path = nullptr;
+  locale_path.clear();
 }
 
 void DrawOneCell() {
