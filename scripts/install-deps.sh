@@ -11,7 +11,7 @@ build=(cmake ninja-build g++)
 case ${1:-} in
   build) packages=("${build[@]}") ;;
   test)
-    packages=("${build[@]}" pkg-config libgtest-dev libvterm-dev faketime util-linux clang
+    packages=("${build[@]}" pkg-config libgtest-dev libvterm-dev faketime util-linux tmux clang
       dpkg-dev groff-base lintian)
     ;;
   render) packages=("${build[@]}" ansilove) ;;

@@ -3,6 +3,7 @@
 
 #include "door/run_driver.h"
 #include "support/host/break_key.h"
+#include "support/host/signals.h"
 
 int main(int argc, char** argv) {
   // A reader of standard output that went away makes a failed write with
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   // The break key counts from the start, before anything is drawn.
   InstallBreakKey();
+  InstallSignalHandlers();
   const Platform platform{HostFiles(), TerminalConsoleHost(), SystemDate};
   // Nothing is left to tidy: every file is closed, the terminal restored.
   _exit(RunProgram(platform, CommandLine{argc, argv}, isatty(1) != 0));

@@ -6,6 +6,7 @@
 #include "config/config_file.h"
 #include "config/edit_field.h"
 #include "support/helpers.h"
+#include "support/host/break_key.h"
 #include "support/pc_keys.h"
 #include "support/runtime_error.h"
 
@@ -235,8 +236,14 @@ void ConfigEditor(Console& console, FileSystem& fs) {
       done = true;
     } else if (key >= 'A' && key < 'A' + kItemCount) {
       EditItem(console, kItems[key - 'A'], config);
+    } else {
+      // "?" and "F" to "J": the redraw also wipes what others wrote there.
+      RepaintScreen(console);
     }
   }
+  // Esc was the last word: a break from here on neither stops the save nor
+  // tells the BBS that nothing was saved.
+  IgnoreBreakKey();
   SaveConfig(fs, config);
   // The menu and the field both leave the colours at white on black.
   ClearScreen(console);

@@ -151,6 +151,8 @@ void SetCursorVisible(Console& console, bool visible) {
   console.screen.cursor_visible = visible;
 }
 
+void RepaintScreen(Console& console) { console.host.Repaint(); }
+
 void ToneOn(Console& console, int frequency) {
   if (frequency <= 18) return;
   // A terminal has one sound: the bell marks the start of a tone.

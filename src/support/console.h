@@ -46,6 +46,9 @@ uint8_t GetKey(Console& console);
 void SetCursorVisible(Console& console, bool visible);
 // Brings the host's display up to date with the screen.
 void ShowScreen(Console& console);
+// The next showing of the screen sends every cell again, wiping whatever
+// another program wrote on the display.
+void RepaintScreen(Console& console);
 // Rings the host's bell, with the screen shown as it stands.
 void Ring(Console& console);
 

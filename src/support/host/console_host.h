@@ -13,6 +13,9 @@ class ConsoleHost {
   virtual ~ConsoleHost() = default;
   // Brings the display up to date with the screen.
   virtual void Show(const Screen& screen) = 0;
+  // The next Show sends every cell, so that whatever else wrote on the
+  // display is gone; a display that only the program writes needs nothing.
+  virtual void Repaint() {}
   // One input byte, kTimeout after `timeout_ms` (negative: wait for ever),
   // or kEndOfInput.
   virtual int ReadByte(int timeout_ms) = 0;

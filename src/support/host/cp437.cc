@@ -38,7 +38,27 @@ constexpr uint16_t kGlyphs[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
+// Bytes 176 to 223, sixteen to a line: shades, box lines, corners, blocks.
+constexpr char kBoxStandIns[] =
+    ".:#|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####";
+static_assert(sizeof kBoxStandIns == 224 - 176 + 1);
+
 }  // namespace
+
+char Cp437ToAscii(uint8_t byte) {
+  if (byte >= 32 && byte < 127) return static_cast<char>(byte);
+  if (byte >= 176 && byte < 224) return kBoxStandIns[byte - 176];
+  switch (byte) {
+    case 0:  // blank cells
+    case 255:
+      return ' ';
+    case 254:  // the small square of the status rows
+      return '#';
+  }
+  return '?';
+}
 
 uint16_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
 

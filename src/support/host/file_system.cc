@@ -503,3 +503,9 @@ HostFileSystem host_file_system;
 }  // namespace
 
 FileSystem& HostFiles() { return host_file_system; }
+
+void RemoveReplacementFiles() {
+  for (const OpenFile& f : open_files) {
+    if (f.in_use && f.replace) unlink(f.temp_path);
+  }
+}

@@ -49,4 +49,8 @@ class FileSystem {
 // The host's own file system.
 FileSystem& HostFiles();
 
+// Removes the new files of the replacements not yet closed, so that a
+// signal that ends the program leaves the old files alone; async-signal-safe.
+void RemoveReplacementFiles();
+
 #endif  // NATALBOX_SUPPORT_HOST_FILE_SYSTEM_H_

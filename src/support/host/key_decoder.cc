@@ -80,10 +80,22 @@ uint8_t SequenceKey(const KeyDecoder& d, uint8_t final) {
     case 'Z':
       return csi ? kShiftTab : 0;
     case '~':
+    case '$':  // rxvt's ends with Shift,
+    case '^':  // Ctrl
+    case '@':  // and both
       return csi && number < static_cast<int>(sizeof kTildeKeys)
                  ? kTildeKeys[number]
                  : 0;
   }
+  return 0;
+}
+
+// The keypad in application mode: "ESC O M" is Enter, "ESC O j" to
+// "ESC O y" are * + , - . / and the digits; 0 for any other sequence.
+uint8_t KeypadCharacter(const KeyDecoder& d, uint8_t final) {
+  if (d.pending[1] != 'O') return 0;
+  if (final == 'M') return 13;
+  if (final >= 'j' && final <= 'y') return static_cast<uint8_t>(final - 0x40);
   return 0;
 }
 
@@ -165,19 +177,22 @@ int FeedKeyByte(KeyDecoder& d, uint8_t byte, uint8_t* out) {
     return 1 + FeedKeyByte(d, byte, out + 1);
   }
 
-  const bool linux_function_key =
-      d.count == 3 && d.pending[1] == '[' && d.pending[2] == '[';
   if (d.count == 2 && d.pending[1] == '[' && byte == '[') {
     Hold(d, byte);
     return 0;
   }
-  if (!linux_function_key && !(byte >= 0x40 && byte <= 0x7E)) {
+  const bool rxvt_final = byte == '$' && d.pending[1] == '[';
+  if (!rxvt_final && !(byte >= 0x40 && byte <= 0x7E)) {
     if (byte >= 0x20 && byte <= 0x3F) {
       Hold(d, byte);
       return 0;
     }
     d.count = 0;  // a control byte cuts the sequence short; it counts alone
     return FeedKeyByte(d, byte, out);
+  }
+  if (const uint8_t character = KeypadCharacter(d, byte)) {
+    d.count = 0;
+    return Character(character, out);
   }
   const uint8_t scan = SequenceKey(d, byte);
   d.count = 0;

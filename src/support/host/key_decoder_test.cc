@@ -72,7 +72,7 @@ TEST(KeyDecoderTest, Sequences) {
       {"\x1b[16~x", {'x'}},
       {"\x1b[<0;10;5Mx", {'x'}},
       {"\x1b[?1;2cx", {'x'}},
-      {"\x1bOMx", {'x'}},
+      {"\x1bOzx", {'x'}},
       {"\x1b[[Zx", {'x'}},
       {"\x1b[" + std::string(40, '1') + "~x", {'x'}},
       {"\x1b[4444444444~x", {'x'}},
@@ -106,6 +106,45 @@ TEST(KeyDecoderTest, Sequences) {
       // Overlong forms are no characters; they must not make a lone 0.
       {"\xe0\x80\x80x", {'x'}},
       {"\xf0\x80\x80\x81x", {'x'}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(KeyDecoderTest, KeypadAndRxvtKeys) {
+  const struct {
+    std::string bytes;
+    std::vector<int> keys;
+  } cases[] = {
+      // The keypad in application mode types its characters.
+      {"\x1bOM", {13}},
+      {"\x1bOj", {'*'}},
+      {"\x1bOk", {'+'}},
+      {"\x1bOl", {','}},
+      {"\x1bOm", {'-'}},
+      {"\x1bOn", {'.'}},
+      {"\x1bOo", {'/'}},
+      {"\x1bOp", {'0'}},
+      {"\x1bOt", {'4'}},
+      {"\x1bOy", {'9'}},
+      {"\x1bOMx", {13, 'x'}},
+      // Only SS3 is the keypad: CSI with these finals is no key.
+      {"\x1b[Mx", {'x'}},
+      {"\x1b[jx", {'x'}},
+      // rxvt's Shift, Ctrl and Ctrl-Shift keys end at $, ^ and @.
+      {"\x1b[2$", {0, 82}},
+      {"\x1b[3$x", {0, 83, 'x'}},
+      {"\x1b[11^", {0, 59}},
+      {"\x1b[5^x", {0, 73, 'x'}},
+      {"\x1b[3@x", {0, 83, 'x'}},
+      {"\x1b[99$x", {'x'}},
+      // The Linux console's function keys take only a final byte; anything
+      // else is no key and the next key survives.
+      {"\x1b[[Fx", {'x'}},
+      {"\x1b[[\x1b[A", {0, 72}},
+      {"\x1b[[\r", {13}},
+      {"\x1bO\x1bOy", {'9'}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(c.bytes);

@@ -1,0 +1,64 @@
+#include "support/host/signals.h"
+
+#include <errno.h>
+#include <signal.h>
+
+#include "support/host/file_system.h"
+#include "support/host/terminal.h"
+
+namespace {
+
+// Every signal whose default ends the process, but the break key's and the
+// broken pipe's, which the program treats as it must.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGTERM,   SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                  SIGPOLL, SIGPWR,  SIGXCPU,   SIGXFSZ};
+
+void Catch(int signal_number, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  // One handler at a time: a second signal waits until the first is done.
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
+}
+
+// Dies of the signal, now that its default action is back.
+void RaiseDefault(int signal_number) {
+  signal(signal_number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);
+}
+
+void OnEnd(int signal_number) {
+  SuspendTerminal();
+  RemoveReplacementFiles();
+  RaiseDefault(signal_number);
+}
+
+void OnStop(int signal_number) {
+  const int saved_errno = errno;
+  SuspendTerminal();
+  RaiseDefault(signal_number);
+  // Running again; an orphaned process group was not stopped at all.
+  Catch(signal_number, OnStop);
+  ResumeTerminal();
+  errno = saved_errno;
+}
+
+void OnContinue(int) { ResumeTerminal(); }
+
+void OnResize(int) { NoteTerminalResized(); }
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  for (int signal_number : kEndingSignals) Catch(signal_number, OnEnd);
+  for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) Catch(n, OnEnd);
+  Catch(SIGTSTP, OnStop);
+  Catch(SIGCONT, OnContinue);
+  Catch(SIGWINCH, OnResize);
+}

@@ -1,0 +1,238 @@
+// The program in tmux, a second real terminal: ending signals, a stop and
+// "fg" from an interactive shell, a resize while waiting, the redraw key
+// over text another program wrote, TERM=screen.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+std::string Quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  pclose(pipe);
+  return out;
+}
+
+// A tmux server of its own with one pane of 80 by 25 running `command`
+// with a clean environment.
+class Tmux {
+ public:
+  Tmux(const std::string& command, const std::string& term = "screen") {
+    socket_ = "natalbox-test-" + std::to_string(getpid()) + "-" +
+              std::to_string(++count_);
+    Run("-f /dev/null new-session -d -x 80 -y 25 " +
+        Quote("env -i TERM=" + term +
+              " LANG=C.UTF-8 HOME=/tmp PATH=/usr/bin:/bin " + command));
+  }
+  ~Tmux() { Run("kill-server 2>/dev/null"); }
+
+  std::string Run(const std::string& args) const {
+    return Output("tmux -L " + socket_ + " " + args);
+  }
+  std::string Screen() const { return Run("capture-pane -p"); }
+  std::string Format(const std::string& format) const {
+    std::string out = Run("display -p " + Quote(format));
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  void Keys(const std::string& literal) const {
+    Run("send-keys -l " + Quote(literal));
+  }
+  // Until the pane shows `text`; false after five seconds.
+  bool WaitFor(const std::string& text, bool shown = true) const {
+    for (int i = 0; i < 100; ++i) {
+      if ((Screen().find(text) != std::string::npos) == shown) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "waiting for " << text << (shown ? "" : " to go") << "\n"
+                  << Screen();
+    return false;
+  }
+  // The program: the one child of the pane's shell.
+  pid_t ProgramPid() const {
+    const std::string shell = Format("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    pid_t pid = -1;
+    children >> pid;
+    return pid;
+  }
+
+ private:
+  static inline int count_ = 0;
+  std::string socket_;
+};
+
+std::string Modes(const std::string& stty) {
+  std::string found;
+  for (const char* mode : {"icanon", "echo", "isig", "icrnl", "ixon"}) {
+    const bool off =
+        stty.find(std::string(" -") + mode + " ") != std::string::npos;
+    found += (off ? "-" : "") + std::string(mode) + " ";
+  }
+  return found;
+}
+
+constexpr char kCooked[] = "icanon echo isig icrnl ixon ";
+
+bool WaitForFile(const TempDir& dir, const std::string& name) {
+  for (int i = 0; i < 100 && !dir.Exists(name); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return dir.Exists(name);
+}
+
+#define SKIP_WITHOUT_TMUX()              \
+  if (Output("command -v tmux").empty()) \
+  GTEST_SKIP() << "tmux is not installed (scripts/test.sh installs it)"
+
+// The program in `dir`, then its status and the terminal's modes, kept in
+// files; the pane stays so that the cursor can be asked for.
+std::string RunThenReport(const TempDir& dir, const std::string& args) {
+  return "sh -c " +
+         Quote("cd " + dir.path() + " && " NATALBOX_BINARY " " + args +
+               "; echo $? > status; stty -a > modes; " + "exec sleep 60");
+}
+
+TEST(TmuxTest, EndingSignalsGiveTheTerminalBackInTheEditor) {
+  SKIP_WITHOUT_TMUX();
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    Tmux tmux(RunThenReport(dir, "/C"));
+    ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)"));
+    // Field A open: the cursor visible in the field.
+    tmux.Keys("a");
+    ASSERT_TRUE(tmux.WaitFor("Spitfire work Directory!"));
+    tmux.Keys("X");
+    ASSERT_TRUE(tmux.WaitFor("X"));
+    kill(tmux.ProgramPid(), sig);
+    ASSERT_TRUE(WaitForFile(dir, "modes"));
+    EXPECT_EQ(dir.ReadFile("status"), std::to_string(128 + sig) + "\n");
+    EXPECT_EQ(Modes(dir.ReadFile("modes")), kCooked);
+    EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1") << "the cursor shown";
+    // Nothing saved, no replacement file left.
+    EXPECT_EQ(dir.ReadFile("natalbox.CFG"),
+              "C:\\SF\\WORK\r\nC:\\SF\\DISPLAY\r\n30\r\nY\r\n5\r\n");
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : dir.Snapshot()) names.push_back(name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"modes", "natalbox.CFG", "status"}));
+  }
+}
+
+TEST(TmuxTest, EndingSignalsGiveTheTerminalBackDuringTheDoorsBeeps) {
+  SKIP_WITHOUT_TMUX();
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    // No argument: two beeps, half a second in raw mode.
+    Tmux tmux(RunThenReport(dir, ""));
+    const std::string tty = tmux.Format("#{pane_tty}");
+    bool raw = false;
+    for (int i = 0; i < 200 && !raw; ++i) {
+      raw = Modes(Output("stty -a -F " + tty)).starts_with("-icanon");
+    }
+    ASSERT_TRUE(raw) << "the beeps put the terminal in raw mode";
+    kill(tmux.ProgramPid(), sig);
+    ASSERT_TRUE(WaitForFile(dir, "modes"));
+    EXPECT_EQ(dir.ReadFile("status"), std::to_string(128 + sig) + "\n");
+    EXPECT_EQ(Modes(dir.ReadFile("modes")), kCooked);
+  }
+}
+
+TEST(TmuxTest, AStopGivesTheShellItsTerminalAndFgDrawsTheScreenAgain) {
+  SKIP_WITHOUT_TMUX();
+  TempDir dir;
+  Tmux tmux("bash --norc --noprofile -i");
+  tmux.Keys("cd " + dir.path() + " && PS1='$ ' && clear\r");
+  tmux.Keys(NATALBOX_BINARY " /C\r");
+  ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)"));
+  kill(tmux.ProgramPid(), SIGTSTP);
+  ASSERT_TRUE(tmux.WaitFor("Stopped"));
+  tmux.Keys("stty -a > modes; clear\r");
+  ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)", false));
+  EXPECT_EQ(Modes(dir.ReadFile("modes")), kCooked);
+  tmux.Keys("fg\r");
+  // Drawn anew without a key, and keys act at once, unechoed.
+  ASSERT_TRUE(tmux.WaitFor("[A] Spitfire Work Path"));
+  tmux.Keys("b");
+  ASSERT_TRUE(tmux.WaitFor("Spitfire display Directory"));
+  EXPECT_EQ(tmux.Screen().find("fg"), std::string::npos) << tmux.Screen();
+  tmux.Keys("\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux.Keys("\x1b");
+  ASSERT_TRUE(tmux.WaitFor("Thank you for using Natalbox!"));
+  tmux.Keys("echo status=$?; stty -a > modes\r");
+  ASSERT_TRUE(tmux.WaitFor("status=0"));
+  EXPECT_EQ(Modes(dir.ReadFile("modes")), kCooked);
+}
+
+TEST(TmuxTest, AResizeWhileWaitingDrawsTheTopLeftPartAtOnce) {
+  SKIP_WITHOUT_TMUX();
+  TempDir dir;
+  Tmux tmux(RunThenReport(dir, "/C"));
+  ASSERT_TRUE(tmux.WaitFor("[E] Minimum Security level"));
+  tmux.Run("resize-window -x 40 -y 8");
+  ASSERT_TRUE(tmux.WaitFor("[E] Minimum Security level", false));
+  tmux.Run("resize-window -x 100 -y 30");
+  ASSERT_TRUE(tmux.WaitFor("[E] Minimum Security level"));
+  const std::string screen = tmux.Screen();
+  EXPECT_EQ(
+      screen.substr(0, screen.find('\n')), "░░┌" +
+                                               [] {
+                                                 std::string line;
+                                                 for (int i = 0; i < 74; ++i)
+                                                   line += "─";
+                                                 return line;
+                                               }() +
+                                               "┐░░")
+      << screen;
+  // The resizes were no keys: "a" opens field A.
+  tmux.Keys("a");
+  ASSERT_TRUE(tmux.WaitFor("Spitfire work Directory!"));
+}
+
+TEST(TmuxTest, TheRedrawKeyWipesWhatAnotherProgramWrote) {
+  SKIP_WITHOUT_TMUX();
+  for (const char* term : {"screen", "xterm"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    Tmux tmux(RunThenReport(dir, "/C"), term);
+    ASSERT_TRUE(tmux.WaitFor("[E] Minimum Security level"));
+    std::ofstream(tmux.Format("#{pane_tty}"))
+        << "\r\nFOREIGN TEXT" << std::flush;
+    ASSERT_TRUE(tmux.WaitFor("FOREIGN TEXT"));
+    tmux.Keys("?");
+    ASSERT_TRUE(tmux.WaitFor("FOREIGN TEXT", false));
+    EXPECT_NE(tmux.Screen().find("[A] Spitfire Work Path"), std::string::npos);
+    // Ctrl-S is a key, not a freeze: the menu still answers.
+    tmux.Keys("\x13");
+    tmux.Keys("c");
+    ASSERT_TRUE(tmux.WaitFor("How many extra minutes"));
+  }
+}
+
+}  // namespace
+}  // namespace e2e
