@@ -5,22 +5,30 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
-#include "config/config_editor.h"
-#include "support/host/console_host.h"
+#include "door/run_driver.h"
+#include "support/host/break_key.h"
+#include "testing/fake_console.h"
 #include "testing/faulty_file_system.h"
-#include "testing/scripted_console.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
 // Counts the repaints asked for, with the screens waited on so far.
-class RepaintCounter : public ScriptedConsole {
+class RepaintCounter : public FakeConsoleHost {
  public:
-  using ScriptedConsole::ScriptedConsole;
-  void Repaint() override { at_wait.push_back(waits().size()); }
+  using FakeConsoleHost::FakeConsoleHost;
+  void Repaint() override { at_wait.push_back(waits.size()); }
   std::vector<size_t> at_wait;
 };
+
+// The exit status of "natalbox /C" on `host` and `fs`.
+int RunEditor(ConsoleHost& host, FileSystem& fs) {
+  const char* argv[] = {"natalbox", "/C"};
+  return RunProgram(Platform{fs, host, SystemDate}, CommandLine{2, argv},
+                    false);
+}
 
 TEST(ConfigEditorRedrawTest, OnlyTheRedrawKeysRepaintTheDisplay) {
   const struct {
@@ -37,16 +45,9 @@ TEST(ConfigEditorRedrawTest, OnlyTheRedrawKeysRepaintTheDisplay) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
     TempDir dir;
-    RepaintCounter console(c.keys);
-    Config config;
-    int status = -1;
-    try {
-      ConfigEditor(config);
-    } catch (const ProgramEnded& end) {
-      status = end.status;
-    }
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(console.at_wait, c.repaints);
+    RepaintCounter host(c.keys);
+    EXPECT_EQ(RunEditor(host, HostFiles()), 0);
+    EXPECT_EQ(host.at_wait, c.repaints);
   }
 }
 
@@ -56,24 +57,15 @@ TEST(ConfigEditorRedrawTest, ABreakDuringTheSaveStillSavesAndEndsWithZero) {
   // The break key comes with every write of the save.
   class BreakOnWrite : public FaultyFileSystem {
    public:
-    BreakOnWrite() : FaultyFileSystem(Fs(), -1, 0) {}
+    BreakOnWrite() : FaultyFileSystem(HostFiles(), -1, 0) {}
     int Write(int handle, const char* buf, int n) override {
       raise(SIGINT);
       return FaultyFileSystem::Write(handle, buf, n);
     }
   } file_system;
-  SetFileSystem(&file_system);
   InstallBreakKey();
-  ScriptedConsole console("c7\r\x1b");
-  Config config;
-  int status = -1;
-  try {
-    ConfigEditor(config);
-  } catch (const ProgramEnded& end) {
-    status = end.status;
-  }
-  SetFileSystem(nullptr);
-  EXPECT_EQ(status, 0);
+  FakeConsoleHost host("c7\r\x1b");
+  EXPECT_EQ(RunEditor(host, file_system), 0);
   EXPECT_EQ(dir.Read("natalbox.cfg"), "W\r\nD\r\n7\r\nY\r\n5\r\n");
   EXPECT_TRUE(file_system.journal().size() > 0);
 }

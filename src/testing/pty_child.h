@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "support/console.h"
+#include "support/host/console_host.h"
+#include "testing/program_end.h"
+
 // Plays back cursor addressing, erase, SGR, mode switches and UTF-8 glyphs,
 // and notes anything that would draw out of place.
 struct TinyTerm {
@@ -149,10 +153,20 @@ struct TinyTerm {
   }
 };
 
+// Runs `body` on the terminal's console and ends as the program does: the
+// screen shown, the terminal restored, the exit status that of the end.
+[[noreturn]] inline void RunOnTerminal(void (*body)(Console&)) {
+  Console console{TerminalConsoleHost()};
+  const int status = RunToEnd([&] { body(console); }).status;
+  ShowScreen(console);
+  console.host.Restore();
+  _exit(status < 0 ? 0 : status);
+}
+
 // A child process whose controlling terminal is a fresh pseudo-terminal.
 class PtyChild {
  public:
-  PtyChild(int columns, int rows, void (*body)()) {
+  PtyChild(int columns, int rows, void (*body)(Console&)) {
     winsize size = {};
     size.ws_col = columns;
     size.ws_row = rows;
@@ -161,8 +175,7 @@ class PtyChild {
       // The terminal these frames are written for, whatever runs the tests.
       setenv("TERM", "xterm", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
-      body();
-      _exit(0);
+      RunOnTerminal(body);
     }
   }
   PtyChild(const PtyChild&) = delete;

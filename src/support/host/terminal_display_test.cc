@@ -11,8 +11,6 @@
 #include <string>
 
 #include "support/console.h"
-#include "support/host/console_host.h"
-#include "support/program.h"
 #include "testing/pty_child.h"
 
 namespace {
@@ -32,11 +30,10 @@ void UseTerminal() {
 constexpr char kGlyphs[] = {'\xB0', '\xC4', '\xB3', '\xDA', '\xDB',
                             '\xFE', '\x82', '\x9B', '\x01', 'A'};
 
-void DrawGlyphs() {
+void DrawGlyphs(Console& console) {
   UseTerminal();
-  ClearScreen();
-  ConsoleWrite(std::string_view(kGlyphs, sizeof kGlyphs));
-  EndProgram(0);
+  ClearScreen(console);
+  ConsoleWrite(console, std::string_view(kGlyphs, sizeof kGlyphs));
 }
 
 // The bytes the first frame draws row 1 with, in the colours it erased in.
@@ -95,19 +92,20 @@ TEST(TerminalDisplayTest, TheLocalesCharacterSetDecidesTheGlyphs) {
     for (char byte : child.output()) {
       const auto b = static_cast<uint8_t>(byte);
       EXPECT_FALSE(b < 0x20 && b != 0x1b && b != '\r' && b != '\n') << int{b};
-      if (c.row != cases[0].row) EXPECT_FALSE(b >= 0x80 && b < 0xA0) << int{b};
+      if (c.row != cases[0].row) {
+        EXPECT_FALSE(b >= 0x80 && b < 0xA0) << int{b};
+      }
     }
   }
   locale_name = "C.UTF-8";
   locale_path.clear();
 }
 
-void DrawOneCell() {
+void DrawOneCell(Console& console) {
   UseTerminal();
-  ClearScreen();
-  MoveCursor(10, 5);
-  ConsoleWrite("x");
-  EndProgram(0);
+  ClearScreen(console);
+  MoveCursor(console, 10, 5);
+  ConsoleWrite(console, "x");
 }
 
 TEST(TerminalDisplayTest, BlankCellsAreDrawnWhereEraseDoesNotColourThem) {
@@ -139,22 +137,21 @@ TEST(TerminalDisplayTest, BlankCellsAreDrawnWhereEraseDoesNotColourThem) {
 // Set before the fork: each key is also reported around the program.
 bool report_keys = false;
 
-void ReadyThenKeys() {
+void ReadyThenKeys(Console& console) {
   UseTerminal();
-  ClearScreen();
-  ConsoleWrite("ready");
+  ClearScreen(console);
+  ConsoleWrite(console, "ready");
   // The bell opens the terminal, a dumb one too, before the test types.
-  ConsoleWrite('\a');
-  MoveCursor(1, 2);
+  ConsoleWrite(console, '\a');
+  MoveCursor(console, 1, 2);
   for (;;) {
-    const uint8_t key = GetKey();
+    const uint8_t key = GetKey(console);
     if (key == 'q') break;
     char text[8];
     const int n = snprintf(text, sizeof text, "%d ", key);
-    ConsoleWrite(std::string_view(text, n));
+    ConsoleWrite(console, std::string_view(text, n));
     if (report_keys && write(2, "key", 3) != 3) _exit(1);
   }
-  EndProgram(0);
 }
 
 TEST(TerminalDisplayTest, ADumbTerminalGetsNothingDrawnButKeysAreRead) {
@@ -196,20 +193,19 @@ TEST(TerminalDisplayTest, FlowControlAndSuspendBytesAreKeysWhileWaiting) {
   EXPECT_EQ(child.WaitExit(), 0);
 }
 
-void RepaintOnKeys() {
+void RepaintOnKeys(Console& console) {
   UseTerminal();
-  ClearScreen();
-  ConsoleWrite("ready");
+  ClearScreen(console);
+  ConsoleWrite(console, "ready");
   for (;;) {
-    const uint8_t key = GetKey();
+    const uint8_t key = GetKey(console);
     if (key == 'q') break;
-    if (key == 'r') RepaintScreen();
+    if (key == 'r') RepaintScreen(console);
     // The key is echoed where foreign text lands, so only a full repaint
     // wipes the rest of the line.
-    MoveCursor(1, 2);
-    ConsoleWrite(static_cast<char>(key));
+    MoveCursor(console, 1, 2);
+    ConsoleWrite(console, static_cast<char>(key));
   }
-  EndProgram(0);
 }
 
 TEST(TerminalDisplayTest, ARepaintSendsEveryCellAgain) {

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "support/console.h"
-#include "support/host/console_host.h"
+#include "support/dos_error.h"
+#include "support/host/break_key.h"
 #include "support/host/file_system.h"
 #include "support/host/signals.h"
-#include "support/program.h"
 #include "testing/pty_child.h"
 
 namespace {
@@ -28,25 +28,24 @@ bool wait_for_key = true;
 
 // Shows "ready", then waits: for keys, whose codes it writes on row 2 until
 // "q", or in a long pause as during the door's beeps.
-void ReadyThenWait() {
+void ReadyThenWait(Console& console) {
   InstallBreakKey();
   InstallSignalHandlers();
-  ClearScreen();
-  SetCursorVisible(false);
-  ConsoleWrite("ready");
+  ClearScreen(console);
+  SetCursorVisible(console, false);
+  ConsoleWrite(console, "ready");
   if (!wait_for_key) {
-    Pause(10000);
-    EndProgram(0);
+    Pause(console, 10000);
+    return;
   }
-  MoveCursor(1, 2);
+  MoveCursor(console, 1, 2);
   for (;;) {
-    const uint8_t key = GetKey();
+    const uint8_t key = GetKey(console);
     if (key == 'q') break;
     char text[8];
-    ConsoleWrite(
-        std::string_view(text, snprintf(text, sizeof text, "%d ", key)));
+    ConsoleWrite(console, std::string_view(
+                              text, snprintf(text, sizeof text, "%d ", key)));
   }
-  EndProgram(0);
 }
 
 bool Shows(const std::string& output, size_t from, const char* text) {
@@ -104,9 +103,10 @@ TEST(TerminalSignalsTest, AKillDuringARewriteLeavesTheOldFileAlone) {
     const pid_t pid = fork();
     if (pid == 0) {
       InstallSignalHandlers();
+      FileSystem& fs = HostFiles();
       int handle = -1;
-      if (Fs().OpenReplace(file, &handle) != dos::kOk) _exit(1);
-      if (Fs().Write(handle, "new\r\n", 5) != dos::kOk) _exit(1);
+      if (fs.OpenReplace(file, &handle) != dos::kOk) _exit(1);
+      if (fs.Write(handle, "new\r\n", 5) != dos::kOk) _exit(1);
       raise(sig);
       _exit(2);
     }
