@@ -173,4 +173,31 @@ TEST(DoorFaultsTest, EveryOperationFailsInTurn) {
   printf("%d failure points\n", failure_points);
 }
 
+// A served run first makes sure the bulletins have a directory to go to: no
+// time granted, no entry logged, no caller recorded without them.
+TEST(DoorFaultsTest, NoDisplayDirectoryChangesNothing) {
+  const struct {
+    Scenario scenario;
+    const char* report;
+  } cases[] = {
+      {{"granted time", "20"}, "Runtime error 003 at 0220:0001.\r\n"},
+      {{"greeting only", "5"}, "Runtime error 003 at 0210:0001.\r\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool file_in_its_place : {false, true}) {
+      SCOPED_TRACE(std::string(c.scenario.what) +
+                   (file_in_its_place ? ", a file in its place" : ", missing"));
+      TempDir dir;
+      LayTree(dir, c.scenario.security);
+      fs::remove_all(dir.path() + "/display");
+      if (file_in_its_place) dir.Write("display", "not a directory");
+      const std::map<std::string, std::string> before = Snapshot(dir);
+      const Outcome o = RunDoor(dir, 0, 0);
+      EXPECT_EQ(o.status, 3);
+      EXPECT_TRUE(o.output.ends_with(c.report)) << o.output;
+      EXPECT_EQ(Snapshot(dir), before);
+    }
+  }
+}
+
 }  // namespace
