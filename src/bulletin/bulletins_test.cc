@@ -284,6 +284,9 @@ class RecordingFileSystem : public FileSystem {
   int Seek(int handle, long long offset) override {
     return host_.Seek(handle, offset);
   }
+  int Tell(int handle, long long* offset) override {
+    return host_.Tell(handle, offset);
+  }
   int Write(int handle, const char* buf, int n) override {
     if (handle != open_) events.push_back("write to another handle");
     return host_.Write(handle, buf, n);

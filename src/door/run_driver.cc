@@ -105,6 +105,8 @@ void RunDoor(const Platform& platform, const CommandLine& command_line,
     return ShowConfigScreen(console);
   const Date today = platform.today();
   LoadConfig(fs, run.config);
+  // Held to the end of the run, when the handle goes.
+  const FileHandle list_lock = LockGiftList(fs);
   LoadGiftList(fs, today, run.gift_list);
   if (CheckBirthday(console, fs, today, run.drop_dir, run.gift_list,
                     run.door_lines) == BirthdayVerdict::GiftDue) {

@@ -49,6 +49,9 @@ class FaultyFileSystem : public FileSystem {
   int Seek(int handle, long long offset) override {
     return Step("seek", [&] { return inner_.Seek(handle, offset); });
   }
+  int Tell(int handle, long long* offset) override {
+    return Step("tell", [&] { return inner_.Tell(handle, offset); });
+  }
   int Write(int handle, const char* buf, int n) override {
     return Step("write", [&] { return inner_.Write(handle, buf, n); });
   }
