@@ -70,7 +70,7 @@ void ServeCaller(FileSystem& fs, const Date& today, RunState& run) {
   const BulletinVariant variant = EligibleForTime(run.door_lines, run.config)
                                       ? BulletinVariant::WithGift
                                       : BulletinVariant::GreetingOnly;
-  // No time granted for a bulletin that cannot be written.
+  // A display directory that is not there is found before the time is granted.
   CheckDisplayDirectory(fs, variant, run.config);
   if (variant == BulletinVariant::WithGift) {
     const SfDoorsLines sf_doors_lines = GrantTime(fs, run.drop_dir, run.config);
