@@ -69,6 +69,7 @@ class MemoryFileSystem final : public FileSystem {
   int ReadAt(int, long long, char*, int, int*) override { return Unexpected(); }
   int Truncate(int, long long) override { return Unexpected(); }
   int Seek(int, long long) override { return Unexpected(); }
+  int Tell(int, long long*) override { return Unexpected(); }
   void Discard(int) override { Unexpected(); }
 
  private:

@@ -1,5 +1,6 @@
 #include "bulletin/bulletins.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -35,24 +36,43 @@ void WriteBulletin(FileSystem& fs, const Str255& path, uint16_t where,
   CloseText(file);
 }
 
+// One of the two files, as the variant writes it.
+struct BulletinFile {
+  Str255 path;
+  uint16_t site;
+  const BulletinBody* body;
+};
+
+// The two files in the order the variant writes them; both names are joined
+// first, the plain one before the colour one.
+std::array<BulletinFile, 2> BulletinFiles(BulletinVariant variant,
+                                          const Config& config) {
+  const BulletinTexts& texts = variant == BulletinVariant::GreetingOnly
+                                   ? kGreetingOnlyTexts
+                                   : kWithGiftTexts;
+  const BulletinFile plain = {
+      JoinPath(config[kDisplayPath], kPlainName, site::kBulletinPlain),
+      site::kBulletinPlain, &texts.plain};
+  const BulletinFile colour = {
+      JoinPath(config[kDisplayPath], kColourName, site::kBulletinColour),
+      site::kBulletinColour, &texts.colour};
+  if (variant == BulletinVariant::GreetingOnly) return {plain, colour};
+  return {colour, plain};
+}
+
 }  // namespace
 
 void WriteBulletins(FileSystem& fs, BulletinVariant variant,
                     const Config& config) {
-  const Str255 plain_path =
-      JoinPath(config[kDisplayPath], kPlainName, site::kBulletinPlain);
-  const Str255 colour_path =
-      JoinPath(config[kDisplayPath], kColourName, site::kBulletinColour);
-  const Str255& minutes = config[kExtraMinutes];
-  if (variant == BulletinVariant::GreetingOnly) {
-    WriteBulletin(fs, plain_path, site::kBulletinPlain,
-                  kGreetingOnlyTexts.plain, minutes);
-    WriteBulletin(fs, colour_path, site::kBulletinColour,
-                  kGreetingOnlyTexts.colour, minutes);
-  } else {
-    WriteBulletin(fs, colour_path, site::kBulletinColour, kWithGiftTexts.colour,
-                  minutes);
-    WriteBulletin(fs, plain_path, site::kBulletinPlain, kWithGiftTexts.plain,
-                  minutes);
+  for (const BulletinFile& file : BulletinFiles(variant, config)) {
+    WriteBulletin(fs, file.path, file.site, *file.body, config[kExtraMinutes]);
   }
+}
+
+void CheckDisplayDirectory(FileSystem& fs, BulletinVariant variant,
+                           const Config& config) {
+  const uint16_t first = BulletinFiles(variant, config)[0].site;
+  // A directory's own "." entry is found only when it is a directory.
+  if (!FileExists(fs, JoinPath(config[kDisplayPath], "\\.", first), first))
+    AbortWithError(dos::kPathNotFound, first, op::kOpen);
 }

@@ -284,6 +284,9 @@ class RecordingFileSystem : public FileSystem {
   int Seek(int handle, long long offset) override {
     return host_.Seek(handle, offset);
   }
+  int Tell(int handle, long long* offset) override {
+    return host_.Tell(handle, offset);
+  }
   int Write(int handle, const char* buf, int n) override {
     if (handle != open_) events.push_back("write to another handle");
     return host_.Write(handle, buf, n);
@@ -404,6 +407,51 @@ TEST(WriteBulletinsFailureTest, MissingDisplayDirectoryStopsAtTheFirstFile) {
     EXPECT_EQ(ending.status, 3);
     EXPECT_EQ(ending.out, c.report);
     EXPECT_EQ(dir.List(), "");
+  }
+}
+
+// The check before the first change says what the first write would say,
+// and lets a display directory that would take the bulletins pass.
+TEST(CheckDisplayDirectoryTest, ReportsAsTheFirstWriteWould) {
+  const struct {
+    const char* what;
+    const char* display;
+    bool passes;
+  } cases[] = {
+      {"a directory", "Display", true},
+      {"in other letter case", "DISPLAY", true},
+      {"with a trailing separator", "display\\", true},
+      {"missing", "missing", false},
+      {"a directory on the way missing", "missing\\display", false},
+      {"a file in its place", "plain", false},
+      {"a dangling link in its place", "dangling", false},
+      {"too long a path", nullptr, false},
+  };
+  // Long enough for the bulletins' names only: "." alone would fit.
+  const std::string too_long(245, 'd');
+  for (const Variant variant : {Variant::GreetingOnly, Variant::WithGift}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(Name(variant)) + ", " + c.what);
+      TempDir dir;
+      dir.Write("display/keep", "");
+      dir.Write("plain", "a file");
+      ASSERT_EQ(symlink("nowhere", "dangling"), 0);
+      const Config config =
+          MakeConfig(c.display ? c.display : too_long.c_str(), "30");
+      const Ending check = RunToEnd(
+          [&] { CheckDisplayDirectory(HostFiles(), variant, config); });
+      EXPECT_EQ(dir.List(), "dangling display plain ");
+      const Ending write =
+          RunToEnd([&] { WriteBulletins(HostFiles(), variant, config); });
+      if (c.passes) {
+        EXPECT_EQ(check.status, -1) << check.report;
+        EXPECT_EQ(write.status, -1) << write.report;
+      } else {
+        EXPECT_NE(check.status, -1);
+        EXPECT_EQ(check.status, write.status);
+        EXPECT_EQ(check.report, write.report);
+      }
+    }
   }
 }
 

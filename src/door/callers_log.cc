@@ -32,6 +32,9 @@ void AppendCallersLog(FileSystem& fs, const Config& config,
   const Str255 path =
       JoinPath(config[kWorkPath], kLogName, site::kCallersLogCheck);
   if (!FileExists(fs, path, site::kCallersLogCheck)) return;
+  // Nodes take turns at the cut and the append, and at a rollback: the lock
+  // outlives the writer.
+  const FileHandle lock = LockFile(fs, path, site::kCallersLogLock);
   TextWriter log = AppendText(fs, path, site::kCallersLog);
   for (const char* line : kEntryHead) WriteLine(log, line);
   WriteText(log, kNameLead);

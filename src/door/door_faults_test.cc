@@ -1,7 +1,7 @@
-// Every file operation of a served run fails in turn, with each kind of
-// failure; afterwards every file is either as it was or as a complete run
-// leaves it, the list is updated only when all else is, and no temporary
-// file is left behind.
+// Every file operation of a served run, each search, open, size and lock
+// included, fails in turn, with each kind of failure; afterwards every file is
+// either as it was or as a complete run leaves it, the list is updated only
+// when all else is, and no temporary file is left behind.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -67,6 +67,7 @@ std::map<std::string, std::string> Snapshot(const TempDir& dir) {
 struct Outcome {
   int status = -1;
   int operations = 0;
+  std::vector<std::string> journal;
   std::string failed_operation;
   std::string output;
 };
@@ -87,6 +88,7 @@ Outcome RunDoor(const TempDir& dir, int fail_at, int code) {
     outcome.output = capture.Output();
   }
   outcome.operations = faulty.operations();
+  outcome.journal = faulty.journal();
   if (faulty.failed()) {
     std::string op = faulty.journal().back();
     size_t name = op.find_last_of("/\\");
@@ -171,6 +173,65 @@ TEST(DoorFaultsTest, EveryOperationFailsInTurn) {
     }
   }
   printf("%d failure points\n", failure_points);
+}
+
+// A lock another node holds past the wait is no failure: the run goes on
+// as a lone node's would.
+TEST(DoorFaultsTest, ALockHeldPastTheWaitIsNoFailure) {
+  const Scenario scenarios[] = {{"granted time", "20"}, {"greeting only", "5"}};
+  for (const Scenario& s : scenarios) {
+    std::map<std::string, std::string> after;
+    std::vector<std::string> journal;
+    {
+      TempDir dir;
+      LayTree(dir, s.security);
+      const Outcome clean = RunDoor(dir, 0, 0);
+      ASSERT_EQ(clean.status, 0) << s.what;
+      after = Snapshot(dir);
+      journal = clean.journal;
+    }
+    int locks = 0;
+    for (size_t n = 1; n <= journal.size(); ++n) {
+      if (journal[n - 1].rfind("open-lock ", 0) != 0) continue;
+      ++locks;
+      TempDir dir;
+      LayTree(dir, s.security);
+      const Outcome o = RunDoor(dir, static_cast<int>(n), dos::kLockViolation);
+      EXPECT_EQ(o.status, 0) << s.what << ", " << journal[n - 1];
+      EXPECT_EQ(o.output.find("Runtime error"), std::string::npos)
+          << s.what << ", " << journal[n - 1];
+      EXPECT_EQ(Snapshot(dir), after) << s.what << ", " << journal[n - 1];
+    }
+    // The list's lock, and the log's when time is granted.
+    EXPECT_EQ(locks, std::string(s.security) == "20" ? 2 : 1) << s.what;
+  }
+}
+
+// A served run first makes sure the bulletins have a directory to go to: no
+// time granted, no entry logged, no caller recorded without them.
+TEST(DoorFaultsTest, NoDisplayDirectoryChangesNothing) {
+  const struct {
+    Scenario scenario;
+    const char* report;
+  } cases[] = {
+      {{"granted time", "20"}, "Runtime error 003 at 0220:0001.\r\n"},
+      {{"greeting only", "5"}, "Runtime error 003 at 0210:0001.\r\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool file_in_its_place : {false, true}) {
+      SCOPED_TRACE(std::string(c.scenario.what) +
+                   (file_in_its_place ? ", a file in its place" : ", missing"));
+      TempDir dir;
+      LayTree(dir, c.scenario.security);
+      fs::remove_all(dir.path() + "/display");
+      if (file_in_its_place) dir.Write("display", "not a directory");
+      const std::map<std::string, std::string> before = Snapshot(dir);
+      const Outcome o = RunDoor(dir, 0, 0);
+      EXPECT_EQ(o.status, 3);
+      EXPECT_TRUE(o.output.ends_with(c.report)) << o.output;
+      EXPECT_EQ(Snapshot(dir), before);
+    }
+  }
 }
 
 }  // namespace

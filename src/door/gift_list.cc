@@ -17,6 +17,12 @@ void ResetForToday(const Str255& date, GiftList& list) {
 
 }  // namespace
 
+FileHandle LockGiftList(FileSystem& fs) {
+  // The directory, not the list: the list is replaced by a new file at each
+  // rewrite, and may not exist yet. No lock file is left behind.
+  return LockFile(fs, ".", site::kGiftListLock);
+}
+
 void LoadGiftList(FileSystem& fs, const Date& today, GiftList& list) {
   const Str255 date = LongDateString(today);
   if (FileExists(fs, kListFile, site::kGiftListCheck)) {

@@ -4,7 +4,12 @@
 #include "door/run_state.h"
 #include "support/host/clock.h"
 #include "support/host/file_system.h"
+#include "support/text_file.h"
 
+// Nodes that share the door's directory take turns with the list, from
+// loading it to rewriting it; a node that waits past the lock's bound goes
+// on without it.
+FileHandle LockGiftList(FileSystem& fs);
 // Loads "natalbox.dat", creating it when missing; a list of another day is
 // reset in memory only.
 void LoadGiftList(FileSystem& fs, const Date& today, GiftList& list);

@@ -67,13 +67,18 @@ void ShowConfigScreen(Console& console) {
 // The list is updated last, so a failure before it leaves the caller to be
 // served again on the next call.
 void ServeCaller(FileSystem& fs, const Date& today, RunState& run) {
-  if (EligibleForTime(run.door_lines, run.config)) {
+  const BulletinVariant variant = EligibleForTime(run.door_lines, run.config)
+                                      ? BulletinVariant::WithGift
+                                      : BulletinVariant::GreetingOnly;
+  // A display directory that is not there is found before the time is granted.
+  CheckDisplayDirectory(fs, variant, run.config);
+  if (variant == BulletinVariant::WithGift) {
     const SfDoorsLines sf_doors_lines = GrantTime(fs, run.drop_dir, run.config);
-    WriteBulletins(fs, BulletinVariant::WithGift, run.config);
+    WriteBulletins(fs, variant, run.config);
     AppendCallersLog(fs, run.config, sf_doors_lines[kSfDoorsNameLine]);
   } else {
     // The log records gifts of time: no entry for a greeting alone.
-    WriteBulletins(fs, BulletinVariant::GreetingOnly, run.config);
+    WriteBulletins(fs, variant, run.config);
   }
   RecordRecipient(fs, today, run.gift_list, run.door_lines[kDoorSysNameLine]);
 }
@@ -96,9 +101,12 @@ void RunDoor(const Platform& platform, const CommandLine& command_line,
                   site::kSfDoorsCheck)) {
     return ShowErrorScreen(console, kNoSfDoors);
   }
-  if (!ConfigFileExists(fs, site::kConfigCheck)) return ShowConfigScreen(console);
+  if (!ConfigFileExists(fs, site::kConfigCheck))
+    return ShowConfigScreen(console);
   const Date today = platform.today();
   LoadConfig(fs, run.config);
+  // Held to the end of the run, when the handle goes.
+  const FileHandle list_lock = LockGiftList(fs);
   LoadGiftList(fs, today, run.gift_list);
   if (CheckBirthday(console, fs, today, run.drop_dir, run.gift_list,
                     run.door_lines) == BirthdayVerdict::GiftDue) {

@@ -12,7 +12,7 @@ constexpr int kSecondsPerMinute = 60;
 // Minutes beyond +-546 do not fit the seconds; they stop at the nearest end
 // rather than wrap to a wrong sign.
 int16_t ExtraSeconds(const Config& config) {
-  int seconds = TextToInt(config[kExtraMinutes]) * kSecondsPerMinute;
+  int seconds = TextToSaturatedInt(config[kExtraMinutes]) * kSecondsPerMinute;
   if (seconds > INT16_MAX) return INT16_MAX;
   if (seconds < INT16_MIN) return INT16_MIN;
   return static_cast<int16_t>(seconds);
@@ -21,8 +21,8 @@ int16_t ExtraSeconds(const Config& config) {
 }  // namespace
 
 bool EligibleForTime(const DoorLines& door_lines, const Config& config) {
-  return TextToInt(door_lines[kDoorSysSecurityLine]) >=
-         TextToInt(config[kMinSecurity]);
+  return TextToSaturatedInt(door_lines[kDoorSysSecurityLine]) >=
+         TextToSaturatedInt(config[kMinSecurity]);
 }
 
 SfDoorsLines GrantTime(FileSystem& fs, const Str255& drop_dir,

@@ -17,11 +17,23 @@ TEST(EligibleForTimeTest, LevelAgainstMinimum) {
     const char* minimum;
     bool eligible;
   } cases[] = {
-      {"10", "10", true},    {"9", "10", false},   {"11", "10", true},
-      {"0", "", true},       {"-1", "", false},    {"0", "abc", true},
-      {"  12", "10", true},  {"12 ", "10", false},  // trailing blank: 0
-      {"-5", "-6", true},    {"-7", "-6", false},  {"$10", "16", true},
-      {"40000", "5", false},  // -25536 in 16 bits
+      {"10", "10", true},
+      {"9", "10", false},
+      {"11", "10", true},
+      {"0", "", true},
+      {"-1", "", false},
+      {"0", "abc", true},
+      {"  12", "10", true},
+      {"12 ", "10", false},  // trailing blank: 0
+      {"-5", "-6", true},
+      {"-7", "-6", false},
+      {"$10", "16", true},
+      // Beyond 16 bits the level and the minimum stop at the nearest end.
+      {"40000", "5", true},
+      {"5", "40000", false},
+      {"-40000", "-32768", true},
+      {"32767", "99999", true},
+      {"-32769", "-32767", false},
       {"", "0", true},
   };
   for (const auto& c : cases) {
@@ -73,8 +85,11 @@ TEST_F(GrantTimeTest, Line16HoldsTheMinutesInSeconds) {
       {"547", "32767"},
       {"600", "32767"},
       {"-547", "-32768"},
-      {"40000", "-32768"},  // -25536 minutes
       {"32767", "32767"},
+      {"32768", "32767"},
+      {"99999", "32767"},
+      {"-40000", "-32768"},
+      {"$8000", "32767"},
   };
   for (const auto& c : cases) {
     dir.Write("Node1/SFDOORS.DAT", Numbered(1, 34));

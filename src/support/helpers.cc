@@ -2,7 +2,9 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "support/runtime_error.h"
 
@@ -13,6 +15,33 @@ int DigitValue(char c, int base) {
   if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
+}
+
+// The value by the rules both conversions share, before any cut to 16 bits;
+// nothing when the text is not a number.
+std::optional<int32_t> ParseNumber(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  int base = 10;
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == s.size()) return std::nullopt;
+  uint64_t magnitude = 0;
+  const uint64_t limit = base == 10 ? 2147483647u : 0xFFFFFFFFu;
+  for (; i < s.size(); ++i) {
+    int digit = DigitValue(s[i], base);
+    if (digit < 0) return std::nullopt;
+    magnitude = magnitude * base + digit;
+    if (magnitude > limit) return std::nullopt;
+  }
+  // A hexadecimal text is a 32-bit pattern; the sign applies to it as such.
+  uint32_t value = static_cast<uint32_t>(magnitude);
+  if (negative) value = 0u - value;
+  return static_cast<int32_t>(value);
 }
 
 }  // namespace
@@ -106,29 +135,13 @@ Str255 JoinPath(const Str255& dir, std::string_view name, uint16_t site) {
 }
 
 int16_t TextToInt(const Str255& text) {
-  std::string_view s = text.view();
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  int base = 10;
-  if (i < s.size() && s[i] == '$') {
-    base = 16;
-    ++i;
-  }
-  if (i == s.size()) return 0;
-  uint64_t magnitude = 0;
-  const uint64_t limit = base == 10 ? 2147483647u : 0xFFFFFFFFu;
-  for (; i < s.size(); ++i) {
-    int digit = DigitValue(s[i], base);
-    if (digit < 0) return 0;
-    magnitude = magnitude * base + digit;
-    if (magnitude > limit) return 0;
-  }
-  // A hexadecimal text is a 32-bit pattern; the sign applies to it as such.
-  uint32_t value = static_cast<uint32_t>(magnitude);
-  if (negative) value = 0u - value;
+  const int32_t value = ParseNumber(text.view()).value_or(0);
   return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
+}
+
+int16_t TextToSaturatedInt(const Str255& text) {
+  const int32_t value = ParseNumber(text.view()).value_or(0);
+  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
 }
 
 Str255 IntToText(long value) {

@@ -24,7 +24,11 @@ bool FileExists(FileSystem& fs, const Str255& path, uint16_t site);
 // `dir` + `name`; a whole that does not fit a Str255 ends the run with code
 // 3 at `site`, as a cut name could reach another file.
 Str255 JoinPath(const Str255& dir, std::string_view name, uint16_t site);
+// A number cut to its low 16 bits; 0 for a text that is not a number.
 int16_t TextToInt(const Str255& text);
+// The same number held at the nearest end of the 16-bit range instead of
+// cut, for settings where a wrapped sign would turn a gift into a loss.
+int16_t TextToSaturatedInt(const Str255& text);
 Str255 IntToText(long value);
 
 #endif  // NATALBOX_SUPPORT_HELPERS_H_

@@ -73,6 +73,38 @@ TEST(TextToIntTest, Conversions) {
     EXPECT_EQ(TextToInt(c.text), c.value) << '"' << c.text << '"';
 }
 
+// The same parse as TextToInt; only what lies beyond 16 bits differs.
+TEST(TextToIntTest, SaturatedConversionStopsAtTheNearestEnd) {
+  struct {
+    const char* text;
+    int16_t value;
+  } cases[] = {
+      {"32767", 32767},
+      {"32768", 32767},
+      {"99999", 32767},
+      {"-32768", -32768},
+      {"-32769", -32768},
+      {"-40000", -32768},
+      {"2147483647", 32767},
+      {"-2147483647", -32768},
+      {"$8000", 32767},
+      {"-$8000", -32768},
+      {"$7FFF", 32767},
+      {"$FFFFFFFF", -1},
+      {"$80000000", -32768},
+      {"2147483648", 0},
+      {"$100000000", 0},
+      {" 30", 30},
+      {"30 ", 0},
+      {"", 0},
+      {"abc", 0},
+      {"-5", -5},
+      {"+7", 7},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TextToSaturatedInt(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(StringHelpersTest, IntToTextLeftUpperCase) {
   EXPECT_EQ(IntToText(-29536).view(), "-29536");
   EXPECT_EQ(IntToText(1800).view(), "1800");

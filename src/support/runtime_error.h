@@ -14,6 +14,7 @@ constexpr uint16_t kClose = 0x0004;
 constexpr uint16_t kSeek = 0x0005;
 constexpr uint16_t kTruncate = 0x0006;
 constexpr uint16_t kSearch = 0x0007;
+constexpr uint16_t kLock = 0x0008;
 }  // namespace op
 
 // Sites of the program's file operations; each is used at one call only.
@@ -29,6 +30,7 @@ constexpr uint16_t kGiftListCreate = 0x0131;
 constexpr uint16_t kGiftListWrite = 0x0132;
 constexpr uint16_t kGiftListReadBack = 0x0133;
 constexpr uint16_t kGiftListCheck = 0x0134;
+constexpr uint16_t kGiftListLock = 0x0135;
 constexpr uint16_t kDoorSysRead = 0x0120;
 constexpr uint16_t kDoorSysCheck = 0x0121;
 constexpr uint16_t kSfDoorsRead = 0x0140;
@@ -36,6 +38,7 @@ constexpr uint16_t kSfDoorsWrite = 0x0141;
 constexpr uint16_t kSfDoorsCheck = 0x0143;
 constexpr uint16_t kCallersLog = 0x0150;
 constexpr uint16_t kCallersLogCheck = 0x0151;
+constexpr uint16_t kCallersLogLock = 0x0152;
 constexpr uint16_t kBulletinPlain = 0x0210;
 constexpr uint16_t kBulletinColour = 0x0220;
 }  // namespace site

@@ -25,6 +25,14 @@ struct FileHandle {
   }
 };
 
+// How long a run waits for another run's lock before it goes on without.
+constexpr int kLockWaitMs = 5000;
+
+// An advisory lock on an existing file or directory, held while the handle
+// lives; none when another run held it past the wait. It binds only the
+// program's own runs: the BBS, which takes none, is never held up.
+FileHandle LockFile(FileSystem& fs, const Str255& path, uint16_t site);
+
 // Reads the first `count` lines of a text file; lines past its end are empty.
 void ReadLines(FileSystem& fs, const Str255& path, Str255* lines, int count,
                uint16_t site);
@@ -38,7 +46,7 @@ constexpr int kAppendLookBack = 128;
 
 // CALLERS.LOG is appended in place. The entry is written in one piece over
 // the end mark it replaces, so that a kill leaves the old end or the whole
-// entry; a failed append is put back as it was.
+// entry; a failed append is put back as it was while nothing lies after it.
 struct PendingAppend {
   bool active = false;
   bool touched = false;

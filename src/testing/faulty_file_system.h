@@ -17,9 +17,10 @@ class FaultyFileSystem : public FileSystem {
   const std::vector<std::string>& journal() const { return journal_; }
   bool failed() const { return failed_; }
 
-  // Searches pass uncounted, so that the numbers of the other operations
-  // stay what they are.
-  int Exists(std::string_view path) override { return inner_.Exists(path); }
+  int Exists(std::string_view path) override {
+    return Step("exists " + std::string(path),
+                [&] { return inner_.Exists(path); });
+  }
   int OpenRead(std::string_view path, int* handle) override {
     return Step("open-read " + std::string(path),
                 [&] { return inner_.OpenRead(path, handle); });
@@ -48,6 +49,9 @@ class FaultyFileSystem : public FileSystem {
   }
   int Seek(int handle, long long offset) override {
     return Step("seek", [&] { return inner_.Seek(handle, offset); });
+  }
+  int Tell(int handle, long long* offset) override {
+    return Step("tell", [&] { return inner_.Tell(handle, offset); });
   }
   int Write(int handle, const char* buf, int n) override {
     return Step("write", [&] { return inner_.Write(handle, buf, n); });

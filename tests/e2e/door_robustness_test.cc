@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -125,15 +126,26 @@ TEST(DoorRobustnessTest, AKillAtAnyMomentLeavesOldOrNewContent) {
   EXPECT_GT(killed, 0) << "no kill landed inside a run";
 }
 
-TEST(DoorRobustnessTest, NodesAtOnceNeverMixTheirWritesOfTheList) {
+std::string LogEntry(const std::string& name) {
+  const std::string rule =
+      "   -------------------------------------------------\r\n";
+  return rule + "       Natalbox v2.5\r\n        " + name +
+         " Received a Gift!\r\n" + rule + " \r\n";
+}
+
+// Six nodes serve six callers at the same moment, round after round, on a
+// log that ends in a byte 26: every caller reaches the list, every entry the
+// log whole, and the writes of the list never mix.
+TEST(DoorRobustnessTest, NodesAtOnceLoseNoCallerAndTearNoEntry) {
   constexpr int kNodes = 6;
   constexpr int kRounds = 40;
   std::set<std::string> names = {"Not Used", "0"};
   for (int n = 1; n <= kNodes; ++n) names.insert("Caller " + std::to_string(n));
+  int lost = 0;
+  int torn = 0;
   for (int round = 0; round < kRounds; ++round) {
     e2e::TempDir dir;
     LayTree(dir);
-    dir.WriteFile("work/CALLERS.LOG", "earlier\r\n");
     for (int n = 1; n <= kNodes; ++n)
       LayNode(dir, "node" + std::to_string(n), "Caller " + std::to_string(n));
     std::vector<pid_t> pids;
@@ -157,19 +169,90 @@ TEST(DoorRobustnessTest, NodesAtOnceNeverMixTheirWritesOfTheList) {
         EXPECT_TRUE(seen.insert(lines[i]).second) << "twice: " << lines[i];
       }
     }
-    EXPECT_TRUE(lines[1].rfind("Caller ", 0) == 0) << lines[1];
-    // Each node's entry reaches the shared log whole.
-    std::string log = dir.ReadFile("work/CALLERS.LOG");
-    for (int n = 1; n <= kNodes; ++n)
-      EXPECT_NE(log.find("        Caller " + std::to_string(n) +
-                         " Received a Gift!\r\n"),
-                std::string::npos)
-          << "node " << n << " missing from the log:\n"
-          << log;
-    // No temporary file of any writer is left over.
-    for (const auto& [path, entry] : dir.Snapshot())
+    lost += kNodes - static_cast<int>(seen.size());
+    // The log: the old text without its byte 26, then one whole entry per
+    // node in any order, and nothing else.
+    const std::string log = dir.ReadFile("work/CALLERS.LOG");
+    EXPECT_EQ(log.rfind("earlier\r\n", 0), 0u) << log;
+    std::set<int> logged;
+    for (size_t at = std::string("earlier\r\n").size(); at < log.size();) {
+      int found = 0;
+      for (int n = 1; n <= kNodes && found == 0; ++n) {
+        const std::string entry = LogEntry("Caller " + std::to_string(n));
+        if (log.compare(at, entry.size(), entry) == 0) found = n;
+      }
+      if (found == 0 || !logged.insert(found).second) break;
+      at += LogEntry("Caller " + std::to_string(found)).size();
+    }
+    torn += kNodes - static_cast<int>(logged.size());
+    // No temporary file of any writer, and no lock file, is left over.
+    std::set<std::string> door_files;
+    for (const auto& [path, entry] : dir.Snapshot()) {
       EXPECT_EQ(path.find(".natalbox-"), std::string::npos) << path;
+      if (path.rfind("door/", 0) == 0) door_files.insert(path);
+    }
+    EXPECT_EQ(door_files, (std::set<std::string>{"door/natalbox.cfg",
+                                                 "door/natalbox.dat"}));
   }
+  printf(
+      "%d rounds of %d nodes at once: %d callers lost, %d log entries "
+      "torn or missing\n",
+      kRounds, kNodes, lost, torn);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(torn, 0);
+}
+
+// Another node's lock on the door's directory, as the test holds it; not
+// handed down to the door it starts.
+int HoldLock(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(fd, 0) << path;
+  EXPECT_EQ(flock(fd, LOCK_EX), 0) << path;
+  return fd;
+}
+
+double SecondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec - start.tv_sec) +
+         static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+// A node waits while another holds the list, and serves once it is let go.
+TEST(DoorRobustnessTest, ANodeWaitsForTheListWhileAnotherHoldsIt) {
+  e2e::TempDir dir;
+  LayTree(dir);
+  const std::string list = dir.ReadFile("door/natalbox.dat");
+  const int lock = HoldLock(dir.Path("door"));
+  const pid_t pid = Start(dir, "node1");
+  const timespec pause = {0, 300 * 1000000L};
+  nanosleep(&pause, nullptr);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the door did not wait";
+  EXPECT_EQ(dir.ReadFile("door/natalbox.dat"), list);
+  close(lock);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_NE(dir.ReadFile("door/natalbox.dat").find("Jane Doe"),
+            std::string::npos);
+}
+
+// The wait is bounded: a lock that is never let go holds a node up for the
+// wait alone, and the caller is served as by a lone node.
+TEST(DoorRobustnessTest, ALockNeverLetGoHoldsANodeUpForTheWaitAlone) {
+  e2e::TempDir dir;
+  LayTree(dir);
+  const int lock = HoldLock(dir.Path("door"));
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  EXPECT_EQ(Wait(Start(dir, "node1")), 0);
+  const double waited = SecondsSince(start);
+  close(lock);
+  EXPECT_GE(waited, 5.0);
+  EXPECT_LT(waited, 10.0);
+  EXPECT_NE(dir.ReadFile("door/natalbox.dat").find("Jane Doe"),
+            std::string::npos);
+  EXPECT_EQ(dir.ReadFile("work/CALLERS.LOG"),
+            "earlier\r\n" + LogEntry("Jane Doe"));
 }
 
 }  // namespace

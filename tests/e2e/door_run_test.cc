@@ -544,12 +544,13 @@ TEST(DoorRunTest, FailureAfterTheChecksEndsTheRunWithTheReport) {
        "Runtime error 005 at 0140:0001.",
        13,
        {}},
+      // Found missing before the time is granted: nothing has changed.
       {"the display directory is missing",
        [](const TempDir& dir) { Remove(dir, "display"); },
        3,
        "Runtime error 003 at 0220:0001.",
        13,
-       {kSfDoors}},
+       {}},
   };
   for (const FailureCase& c : cases) ExpectFailure(c, false);
 }

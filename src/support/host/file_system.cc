@@ -414,6 +414,15 @@ class HostFileSystem : public FileSystem {
     return dos::kOk;
   }
 
+  int Tell(int handle, long long* offset) override {
+    OpenFile* f = Get(handle);
+    if (f == nullptr) return dos::kInvalidHandle;
+    const off_t at = lseek(f->fd, 0, SEEK_CUR);
+    if (at < 0) return HostErrorToDos(errno, HostOp::kRead);
+    *offset = at;
+    return dos::kOk;
+  }
+
   int Write(int handle, const char* buf, int n) override {
     OpenFile* f = Get(handle);
     if (f == nullptr) return dos::kInvalidHandle;

@@ -32,6 +32,9 @@ class FileSystem {
   virtual int Truncate(int handle, long long size) = 0;
   // Where the next Write of an append handle lands, instead of the end.
   virtual int Seek(int handle, long long offset) = 0;
+  // Where the handle's last Write ended, or where Seek put it; 0 before
+  // either.
+  virtual int Tell(int handle, long long* offset) = 0;
 
   virtual int Write(int handle, const char* buf, int n) = 0;
   // Ends the use of a handle; a replacement is synced and renamed into place.
