@@ -2,8 +2,7 @@
 
 #include <time.h>
 
-#include <charconv>
-
+#include "support/digits.h"
 #include "support/runtime_error.h"
 
 namespace {
@@ -132,7 +131,6 @@ int16_t TextToInt(const Str255& text) {
 }
 
 Str255 IntToText(long value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  return Str255(std::string_view(digits, end - digits));
+  char digits[kMaxDigits];
+  return Str255(std::string_view(digits, WriteDigits(digits, value) - digits));
 }
