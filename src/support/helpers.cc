@@ -3,9 +3,9 @@
 #include <time.h>
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
+#include "support/digits.h"
 #include "support/runtime_error.h"
 
 namespace {
@@ -145,7 +145,6 @@ int16_t TextToSaturatedInt(const Str255& text) {
 }
 
 Str255 IntToText(long value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  return Str255(std::string_view(digits, end - digits));
+  char digits[kMaxDigits];
+  return Str255(std::string_view(digits, WriteDigits(digits, value) - digits));
 }

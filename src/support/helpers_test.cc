@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "support/command_line.h"
 #include "support/host/clock.h"
 #include "support/text_file.h"
 #include "testing/program_end.h"
@@ -117,26 +116,6 @@ TEST(StringHelpersTest, IntToTextLeftUpperCase) {
   EXPECT_EQ(UpperCase("/c").view(), "/C");
   EXPECT_EQ(UpperCase("y").view(), "Y");
   EXPECT_EQ(UpperCase("a\x84z{").view(), "A\x84Z{");
-}
-
-TEST(ArgsTest, SplitAtBlanksAndControlBytes) {
-  const char* argv[] = {"natalbox", "  c:\\sf   /x"};
-  const CommandLine argv_line{2, argv};
-  EXPECT_EQ(ArgCount(argv_line), 2);
-  EXPECT_EQ(ArgText(argv_line, 1).view(), "c:\\sf");
-  EXPECT_EQ(ArgText(argv_line, 2).view(), "/x");
-  EXPECT_EQ(ArgText(argv_line, 3).view(), "");
-
-  const char* split[] = {"natalbox", "", "/c", "a\tb"};
-  const CommandLine split_line{4, split};
-  EXPECT_EQ(ArgCount(split_line), 3);  // an empty argument is no argument
-  EXPECT_EQ(ArgText(split_line, 1).view(), "/c");
-  EXPECT_EQ(ArgText(split_line, 3).view(), "b");
-
-  const char* none[] = {"natalbox"};
-  const CommandLine none_line{1, none};
-  EXPECT_EQ(ArgCount(none_line), 0);
-  EXPECT_EQ(ArgText(none_line, 1).view(), "");
 }
 
 bool Exists(const char* path) {

@@ -2,17 +2,7 @@
 
 #include <cstring>
 
-namespace {
-
-void Hex4(char* out, uint16_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int i = 3; i >= 0; --i) {
-    out[i] = kDigits[value & 0xF];
-    value >>= 4;
-  }
-}
-
-}  // namespace
+#include "support/digits.h"
 
 void AbortWithError(int code, uint16_t where, uint16_t operation) {
   throw ProgramEnd{code, true, where, operation};
@@ -23,10 +13,8 @@ RuntimeErrorReport FormatReport(const ProgramEnd& end) {
   static_assert(sizeof kTemplate - 1 == kReportLength);
   RuntimeErrorReport report;
   std::memcpy(report.text, kTemplate, kReportLength);
-  report.text[14] = static_cast<char>('0' + end.status / 100 % 10);
-  report.text[15] = static_cast<char>('0' + end.status / 10 % 10);
-  report.text[16] = static_cast<char>('0' + end.status % 10);
-  Hex4(report.text + 21, end.site);
-  Hex4(report.text + 26, end.operation);
+  WriteDigits(report.text + 14, end.status % 1000, 10, 3);
+  WriteDigits(report.text + 21, end.site, 16, 4);
+  WriteDigits(report.text + 26, end.operation, 16, 4);
   return report;
 }

@@ -3,6 +3,9 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "support/dos_error.h"
 
 namespace {
@@ -37,12 +40,15 @@ int StdOutWrite(StdOutput& out, std::string_view bytes) {
     }
     return dos::kOk;
   }
-  for (char byte : bytes) {
+  while (!bytes.empty()) {
     if (out.buffered == static_cast<int>(sizeof out.buffer)) {
       const int code = WriteBuffer(out);
       if (code != dos::kOk) return code;
     }
-    out.buffer[out.buffered++] = byte;
+    const size_t n = std::min(bytes.size(), sizeof out.buffer - out.buffered);
+    std::memcpy(out.buffer + out.buffered, bytes.data(), n);
+    out.buffered += static_cast<int>(n);
+    bytes.remove_prefix(n);
   }
   return dos::kOk;
 }

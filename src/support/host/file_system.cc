@@ -5,10 +5,10 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <limits.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -48,6 +48,15 @@ char FoldAscii(char c, bool upper) {
   return c;
 }
 
+// As strcasecmp in the C locale, which the program never leaves, and
+// without the call: most entries differ at their first byte.
+bool EqualFolded(const char* a, const char* b) {
+  for (; *a != '\0'; ++a, ++b) {
+    if (FoldAscii(*a, false) != FoldAscii(*b, false)) return false;
+  }
+  return *b == '\0';
+}
+
 enum class Presence { kFound, kNoName, kNoDirectory };
 
 // For a directory that may be searched but not listed: the name as
@@ -73,14 +82,54 @@ int ProbeSpellings(const char* dir, const char* name, char* found,
   return dos::kOk;
 }
 
+// A directory's names read straight from the kernel: the few lookups of a
+// run need no stream allocated for each.
+struct Listing {
+  int fd;
+  int length;
+  int at;
+  alignas(dirent64) char buffer[4096];
+};
+
+// `dir` is empty or ends in '/'; false with errno set when it cannot be
+// opened.
+bool OpenListing(const char* dir, Listing* listing) {
+  listing->fd = open(*dir ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  listing->length = listing->at = 0;
+  return listing->fd >= 0;
+}
+
+// The next entry, or null at the end (errno 0) or on a failure.
+inline const dirent64* NextEntry(Listing* listing) {
+  if (listing->at == listing->length) {
+    const ssize_t n =
+        getdents64(listing->fd, listing->buffer, sizeof listing->buffer);
+    // As readdir: a directory removed while it is read has simply ended.
+    if (n == 0 || (n < 0 && errno == ENOENT)) errno = 0;
+    if (n <= 0) return nullptr;
+    listing->length = static_cast<int>(n);
+    listing->at = 0;
+  }
+  const auto* entry =
+      reinterpret_cast<const dirent64*>(listing->buffer + listing->at);
+  listing->at += entry->d_reclen;
+  return entry;
+}
+
+// The size the kernel gives the entry of a name this long: its NUL, then
+// padding to 8 bytes. Most names of another length show in it.
+constexpr unsigned short RecordSize(size_t name_length) {
+  return (offsetof(dirent64, d_name) + name_length + 1 + 7) & ~size_t{7};
+}
+
 // Looks in `dir` (empty or ending in '/') for the entries `name` matches
 // without regard to ASCII case and takes the first in byte order, whatever
 // the spelling asked for, so that every spelling reaches the same file.
 int FindFolded(const char* dir, const char* name, char* found,
                Presence* presence) {
   *presence = Presence::kNoName;
-  DIR* d = opendir(*dir ? dir : ".");
-  if (d == nullptr) {
+  Listing listing;
+  if (!OpenListing(dir, &listing)) {
     if (IsMissing(errno)) {
       *presence = Presence::kNoDirectory;
       return dos::kOk;
@@ -88,18 +137,16 @@ int FindFolded(const char* dir, const char* name, char* found,
     if (errno == EACCES) return ProbeSpellings(dir, name, found, presence);
     return HostErrorToDos(errno, HostOp::kOpen);
   }
-  while (true) {
-    errno = 0;
-    dirent* e = readdir(d);
-    if (e == nullptr) break;
-    if (strcasecmp(e->d_name, name) != 0) continue;
-    if (*presence != Presence::kFound || strcmp(e->d_name, found) < 0) {
-      snprintf(found, NAME_MAX + 1, "%s", e->d_name);
+  const unsigned short size = RecordSize(strlen(name));
+  while (const dirent64* entry = NextEntry(&listing)) {
+    if (entry->d_reclen != size || !EqualFolded(entry->d_name, name)) continue;
+    if (*presence != Presence::kFound || strcmp(entry->d_name, found) < 0) {
+      memcpy(found, entry->d_name, strlen(entry->d_name) + 1);
       *presence = Presence::kFound;
     }
   }
-  int search_errno = errno;
-  closedir(d);
+  const int search_errno = errno;
+  close(listing.fd);
   if (search_errno != 0) return HostErrorToDos(search_errno, HostOp::kRead);
   return dos::kOk;
 }
@@ -192,26 +239,23 @@ int MatchPattern(const Resolved& r) {
   char dir[PATH_MAX];
   memcpy(dir, r.path, r.last);
   dir[r.last] = '\0';
-  DIR* d = opendir(r.last ? dir : ".");
-  if (d == nullptr)
+  Listing listing;
+  if (!OpenListing(dir, &listing))
     return IsMissing(errno) ? dos::kFileNotFound
                             : HostErrorToDos(errno, HostOp::kOpen);
   const char* pattern = r.path + r.last;
   int result = dos::kFileNotFound;
-  while (true) {
-    errno = 0;
-    dirent* e = readdir(d);
-    if (e == nullptr) {
-      if (errno != 0) result = HostErrorToDos(errno, HostOp::kRead);
-      break;
-    }
-    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-    if (fnmatch(pattern, e->d_name, FNM_CASEFOLD) == 0) {
+  while (const dirent64* entry = NextEntry(&listing)) {
+    const char* name = entry->d_name;
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+    if (fnmatch(pattern, name, FNM_CASEFOLD) == 0) {
       result = dos::kOk;
       break;
     }
   }
-  closedir(d);
+  if (result != dos::kOk && errno != 0)
+    result = HostErrorToDos(errno, HostOp::kRead);
+  close(listing.fd);
   return result;
 }
 
@@ -317,7 +361,7 @@ class HostFileSystem : public FileSystem {
       if (lstat(host, &st) == 0 && S_ISLNK(st.st_mode)) {
         if (realpath(host, real) == nullptr)
           return HostErrorToDos(errno, HostOp::kOpen);
-        snprintf(host, PATH_MAX, "%s", real);
+        memcpy(host, real, strlen(real) + 1);
         char* slash = strrchr(host, '/');
         last = slash ? static_cast<int>(slash - host + 1) : 0;
       }
@@ -336,14 +380,15 @@ class HostFileSystem : public FileSystem {
     int h = NewHandle();
     if (h < 0) return dos::kTooManyOpenFiles;
     OpenFile& f = open_files[h];
-    snprintf(f.target_path, PATH_MAX, "%s", host);
+    memcpy(f.target_path, host, strlen(host) + 1);
     f.dir_len = last;
     if (f.dir_len + 20 >= PATH_MAX) {
       f.in_use = false;
       return dos::kPathNotFound;
     }
     memcpy(f.temp_path, host, f.dir_len);
-    snprintf(f.temp_path + f.dir_len, PATH_MAX - f.dir_len, ".natalbox-XXXXXX");
+    static constexpr char kTempName[] = ".natalbox-XXXXXX";
+    memcpy(f.temp_path + f.dir_len, kTempName, sizeof kTempName);
     int fd = mkostemp(f.temp_path, O_CLOEXEC);
     if (fd < 0) {
       f.in_use = false;

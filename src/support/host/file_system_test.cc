@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -24,10 +26,10 @@
 namespace {
 struct Injected {
   const char* path = nullptr;
-  int opendir_errno = 0;
-  int readdir_errno = 0;
+  int listing_open_errno = 0;
+  int listing_read_errno = 0;
   int lstat_errno = 0;
-  DIR* failing_listing = nullptr;
+  int failing_listing = -1;
   int directory_syncs = 0;
 };
 Injected injected;
@@ -43,23 +45,31 @@ bool Hits(const char* path, int fail_errno) {
 }
 }  // namespace
 
-extern "C" DIR* opendir(const char* path) {
-  static auto next = Next<DIR* (*)(const char*)>("opendir");
-  if (Hits(path, injected.opendir_errno)) {
-    errno = injected.opendir_errno;
-    return nullptr;
+extern "C" int open(const char* path, int flags, ...) {
+  static auto next = Next<int (*)(const char*, int, ...)>("open");
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list rest;
+    va_start(rest, flags);
+    mode = va_arg(rest, mode_t);
+    va_end(rest);
   }
-  DIR* d = next(path);
-  // A listing of another path may reuse the address of a closed one.
-  injected.failing_listing = Hits(path, injected.readdir_errno) ? d : nullptr;
-  return d;
+  if (!(flags & O_DIRECTORY)) return next(path, flags, mode);
+  if (Hits(path, injected.listing_open_errno)) {
+    errno = injected.listing_open_errno;
+    return -1;
+  }
+  const int fd = next(path, flags, mode);
+  // A listing of another path may reuse the descriptor of a closed one.
+  injected.failing_listing = Hits(path, injected.listing_read_errno) ? fd : -1;
+  return fd;
 }
 
-extern "C" dirent* readdir(DIR* dir) {
-  static auto next = Next<dirent* (*)(DIR*)>("readdir");
-  if (dir != injected.failing_listing) return next(dir);
-  errno = injected.readdir_errno;
-  return nullptr;
+extern "C" ssize_t getdents64(int fd, void* buffer, size_t length) {
+  static auto next = Next<ssize_t (*)(int, void*, size_t)>("getdents64");
+  if (fd != injected.failing_listing) return next(fd, buffer, length);
+  errno = injected.listing_read_errno;
+  return -1;
 }
 
 extern "C" int lstat(const char* path, struct stat* st) {
@@ -178,16 +188,16 @@ TEST(PathResolutionTest, FailedSearchIsNoAbsence) {
     Injected fault;
     int code;
   } cases[] = {
-      {"listing, an I/O error", {.opendir_errno = EIO}, 162},
-      {"listing, no memory", {.opendir_errno = ENOMEM}, 8},
-      {"listing, too many open files", {.opendir_errno = EMFILE}, 4},
-      {"reading the listing, an I/O error", {.readdir_errno = EIO}, 161},
+      {"listing, an I/O error", {.listing_open_errno = EIO}, 162},
+      {"listing, no memory", {.listing_open_errno = ENOMEM}, 8},
+      {"listing, too many open files", {.listing_open_errno = EMFILE}, 4},
+      {"reading the listing, an I/O error", {.listing_read_errno = EIO}, 161},
       // Not listable, so the names are looked up one by one.
       {"looking up a name, an I/O error",
-       {.opendir_errno = EACCES, .lstat_errno = EIO},
+       {.listing_open_errno = EACCES, .lstat_errno = EIO},
        162},
       {"looking up a name, no search permission",
-       {.opendir_errno = EACCES, .lstat_errno = EACCES},
+       {.listing_open_errno = EACCES, .lstat_errno = EACCES},
        5},
   };
   for (const auto& c : cases) {

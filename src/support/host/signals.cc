@@ -14,12 +14,17 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGTERM,   SIGUSR1,
                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                                   SIGPOLL, SIGPWR,  SIGXCPU,   SIGXFSZ};
 
-void Catch(int signal_number, void (*handler)(int)) {
+struct sigaction Action(void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
   // One handler at a time: a second signal waits until the first is done.
   sigfillset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
+  return action;
+}
+
+void Catch(int signal_number, void (*handler)(int)) {
+  const struct sigaction action = Action(handler);
   sigaction(signal_number, &action, nullptr);
 }
 
@@ -56,8 +61,14 @@ void OnResize(int) { NoteTerminalResized(); }
 }  // namespace
 
 void InstallSignalHandlers() {
-  for (int signal_number : kEndingSignals) Catch(signal_number, OnEnd);
-  for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) Catch(n, OnEnd);
+  // One action for the many ending signals, each a single call.
+  const struct sigaction on_end = Action(OnEnd);
+  for (int signal_number : kEndingSignals) {
+    sigaction(signal_number, &on_end, nullptr);
+  }
+  for (int n = SIGRTMIN, last = SIGRTMAX; n <= last; ++n) {
+    sigaction(n, &on_end, nullptr);
+  }
   Catch(SIGTSTP, OnStop);
   Catch(SIGCONT, OnContinue);
   Catch(SIGWINCH, OnResize);

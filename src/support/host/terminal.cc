@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "support/digits.h"
 #include "support/host/break_key.h"
 #include "support/host/console_host.h"
 #include "support/host/cp437.h"
@@ -45,13 +46,8 @@ void Put(Out& out, std::string_view text) {
 }
 
 void PutNumber(Out& out, int n) {
-  char digits[4];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (count > 0) out.bytes[out.length++] = digits[--count];
+  out.length =
+      static_cast<int>(WriteDigits(out.bytes + out.length, n) - out.bytes);
 }
 
 void PutCursor(Out& out, int column, int row) {
