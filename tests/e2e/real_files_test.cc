@@ -16,25 +16,18 @@
 #include <vector>
 
 #include "harness.h"
+#include "testing/crlf.h"
+#include "testing/drop_files.h"
 
 namespace e2e {
 namespace {
 
-constexpr const char* kFaketime =
-    "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
+constexpr const char* kFaketime = NATALBOX_FAKETIME;
 
 std::string DoorSys(const std::string& security) {
-  std::vector<std::string> lines(52, "0");
-  lines[9] = "John Smith";
-  lines[14] = security;
-  lines[31] = "06-15-70";  // the run's date is 15 June
-  return CrLf(lines);
+  // The run's date is 15 June.
+  return CrLf(
+      DoorSysLines({{10, "John Smith"}, {15, security}, {32, "06-15-70"}}));
 }
 
 std::string SfDoors() {
