@@ -43,21 +43,27 @@ struct BulletinFile {
   const BulletinBody* body;
 };
 
-// The two files in the order the variant writes them; both names are joined
-// first, the plain one before the colour one.
+// The two files in the order the variant writes them, joined in that order
+// too, so that a name too long to join is reported at the first file.
 std::array<BulletinFile, 2> BulletinFiles(BulletinVariant variant,
                                           const Config& config) {
-  const BulletinTexts& texts = variant == BulletinVariant::GreetingOnly
-                                   ? kGreetingOnlyTexts
-                                   : kWithGiftTexts;
-  const BulletinFile plain = {
-      JoinPath(config[kDisplayPath], kPlainName, site::kBulletinPlain),
-      site::kBulletinPlain, &texts.plain};
-  const BulletinFile colour = {
-      JoinPath(config[kDisplayPath], kColourName, site::kBulletinColour),
-      site::kBulletinColour, &texts.colour};
-  if (variant == BulletinVariant::GreetingOnly) return {plain, colour};
-  return {colour, plain};
+  struct Name {
+    std::string_view name;
+    uint16_t site;
+    const BulletinBody* body;
+  };
+  const bool greeting = variant == BulletinVariant::GreetingOnly;
+  const BulletinTexts& texts = greeting ? kGreetingOnlyTexts : kWithGiftTexts;
+  const Name plain = {kPlainName, site::kBulletinPlain, &texts.plain};
+  const Name colour = {kColourName, site::kBulletinColour, &texts.colour};
+  std::array<BulletinFile, 2> files;
+  const Name* order[2] = {greeting ? &plain : &colour,
+                          greeting ? &colour : &plain};
+  for (int i = 0; i < 2; ++i) {
+    files[i] = {JoinPath(config[kDisplayPath], order[i]->name, order[i]->site),
+                order[i]->site, order[i]->body};
+  }
+  return files;
 }
 
 }  // namespace

@@ -192,11 +192,13 @@ TEST(RealFilesTest, PathTooLongToJoin) {
   const struct {
     const char* what;
     bool long_drop, long_work, long_display;
-    const char* place;
+    const char* security;  // 5 is below the minimum: a greeting alone
+    const char* place;     // a greeting writes sfbday.BBS first, a gift .clr
   } cases[] = {
-      {"drop-file directory", true, false, false, "0121:0001"},
-      {"work directory", false, true, false, "0151:0001"},
-      {"display directory", false, false, true, "0210:0001"},
+      {"drop-file directory", true, false, false, "20", "0121:0001"},
+      {"work directory", false, true, false, "20", "0151:0001"},
+      {"display directory, greeting", false, false, true, "5", "0210:0001"},
+      {"display directory, gift", false, false, true, "20", "0220:0001"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,7 +206,7 @@ TEST(RealFilesTest, PathTooLongToJoin) {
     // Long names that exist: only the joined name does not fit.
     const std::string deep(250 - dir.path().size(), 'd');
     dir.MakeDir(deep);
-    LayOut(dir, c.long_display ? "5" : "20");  // greeting only: no grant
+    LayOut(dir, c.security);
     std::string drop = dir.Path("node1");
     if (c.long_drop) {
       dir.WriteFile(deep + "/DOOR.SYS", DoorSys("20"));
