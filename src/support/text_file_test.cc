@@ -224,6 +224,27 @@ struct FailureCase {
   const char* report;
 };
 
+// Files of this process grow no further than `bytes` while it lives; a
+// write past it fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_;
+  sighandler_t old_handler_;
+};
+
 void ExpectEnd(const FailureCase& c, const std::function<void()>& run) {
   const Ending ending = RunToEnd(run);
   EXPECT_EQ(ending.status, c.code) << c.what;
@@ -254,22 +275,17 @@ TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
     TempDir dir;
     const std::string old_log(200, 'x');
     dir.Write("work/CALLERS.LOG", old_log);
-    // The file may grow no further, as on a full disk.
-    rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit full = saved;
-    full.rlim_cur = old_log.size();
-    setrlimit(RLIMIT_FSIZE, &full);
-    signal(SIGXFSZ, SIG_IGN);
-    ExpectEnd({"full disk", 101, "Runtime error 101 at 0150:0003.\r\n"}, [] {
-      TextWriter log =
-          AppendText(host_fs, "work\\callers.log", site::kCallersLog);
-      WriteText(log, "entry");
-      EndLine(log);
-      CloseText(log);
-    });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, SIG_DFL);
+    {
+      // The file may grow no further, as on a full disk.
+      FileSizeLimit full(old_log.size());
+      ExpectEnd({"full disk", 101, "Runtime error 101 at 0150:0003.\r\n"}, [] {
+        TextWriter log =
+            AppendText(host_fs, "work\\callers.log", site::kCallersLog);
+        WriteText(log, "entry");
+        EndLine(log);
+        CloseText(log);
+      });
+    }
     EXPECT_EQ(dir.Read("work/CALLERS.LOG"), old_log);
   }
   {
