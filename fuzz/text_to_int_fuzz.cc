@@ -1,5 +1,5 @@
-// TextToInt against a parse of its own rules done another way, and
-// IntToText read back by it.
+// TextToInt and TextToSaturatedInt against a parse of their rules done
+// another way, and IntToText read back by TextToInt.
 
 #include <charconv>
 #include <cstdint>
@@ -10,7 +10,8 @@
 
 namespace {
 
-int16_t Expected(std::string_view s) {
+// The whole number a valid text gives, 0 for one that is not a number.
+int64_t Whole(std::string_view s) {
   const size_t first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return 0;
   s.remove_prefix(first);
@@ -31,8 +32,21 @@ int16_t Expected(std::string_view s) {
       std::from_chars(s.data(), s.data() + s.size(), value, base);
   if (error != std::errc() || end != s.data() + s.size()) return 0;
   if (value > (base == 10 ? 2147483647u : 0xFFFFFFFFu)) return 0;
-  const uint16_t low = static_cast<uint16_t>(negative ? 0 - value : value);
-  return static_cast<int16_t>(low);
+  // A hexadecimal text is read as 32 bits, "$FFFFFFFF" as -1.
+  const int64_t magnitude =
+      base == 16 ? static_cast<int32_t>(static_cast<uint32_t>(value))
+                 : static_cast<int64_t>(value);
+  return negative ? -magnitude : magnitude;
+}
+
+int16_t Cut(int64_t whole) {
+  return static_cast<int16_t>(static_cast<uint16_t>(whole));
+}
+
+int16_t Saturated(int64_t whole) {
+  return static_cast<int16_t>(whole < -32768 ? -32768
+                              : whole > 32767 ? 32767
+                                              : whole);
 }
 
 }  // namespace
@@ -40,8 +54,10 @@ int16_t Expected(std::string_view s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Str255 text(
       std::string_view(reinterpret_cast<const char*>(data), size));
+  const int64_t whole = Whole(text.view());
   const int16_t value = TextToInt(text);
-  FUZZ_CHECK(value == Expected(text.view()));
+  FUZZ_CHECK(value == Cut(whole));
+  FUZZ_CHECK(TextToSaturatedInt(text) == Saturated(whole));
   FUZZ_CHECK(TextToInt(IntToText(value)) == value);
   return 0;
 }
