@@ -175,6 +175,13 @@ bool AddressesCursor(std::string_view term) {
 // Read without setlocale, which would also change how the program folds
 // letter case in file names.
 Charset LocaleCharset() {
+  // The C locale is glibc's own, ASCII: no locale file need be looked for.
+  const char* name = std::getenv("LC_ALL");
+  if (name == nullptr || *name == '\0') name = std::getenv("LC_CTYPE");
+  if (name == nullptr || *name == '\0') name = std::getenv("LANG");
+  const std::string_view name_text = name != nullptr ? name : "";
+  if (name_text.empty() || name_text == "C" || name_text == "POSIX")
+    return Charset::kAscii;
   const locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t{});
   if (locale == locale_t{}) return Charset::kAscii;  // as the C locale
   const std::string_view codeset = nl_langinfo_l(CODESET, locale);
