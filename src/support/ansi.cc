@@ -6,10 +6,10 @@
 
 namespace {
 
-enum State { kText = 0, kEscape, kControl };
-
+constexpr int kText = AnsiState::kText;
+constexpr int kEscape = AnsiState::kEscape;
+constexpr int kControl = AnsiState::kControl;
 constexpr int kMaxParams = sizeof(AnsiState::params) / sizeof(int);
-constexpr int kMaxParamValue = 9999;
 
 // Blanks cells [from, to) in reading order, in the interpreter's colours.
 void Erase(Screen& screen, uint8_t attr, int from, int to) {
@@ -147,7 +147,7 @@ void Text(AnsiState& ansi, Screen& screen, uint8_t byte) {
 
 }  // namespace
 
-void AnsiFeed(AnsiState& ansi, Screen& screen, uint8_t byte) {
+void AnsiStep(AnsiState& ansi, Screen& screen, uint8_t byte) {
   switch (ansi.state) {
     case kText:
       Text(ansi, screen, byte);
@@ -165,10 +165,7 @@ void AnsiFeed(AnsiState& ansi, Screen& screen, uint8_t byte) {
       Text(ansi, screen, byte);
       return;
   }
-  if (byte >= '0' && byte <= '9') {
-    int& p = ansi.params[ansi.count];
-    p = std::min(p * 10 + (byte - '0'), kMaxParamValue);
-  } else if (byte == ';') {
+  if (byte == ';') {
     if (ansi.count < kMaxParams - 1) ++ansi.count;
   } else if (byte == '?') {
     ansi.private_mode = true;

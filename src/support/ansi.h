@@ -5,10 +5,16 @@
 
 #include "support/screen.h"
 
+// Larger parameters count as this.
+constexpr int kAnsiMaxParamValue = 9999;
+
 // An ANSI.SYS-style interpreter that draws a byte stream onto the screen:
 // cursor moves, erase, SGR colours, save and restore, wrap on and off.
 struct AnsiState {
-  int state = 0;
+  static constexpr int kText = 0;
+  static constexpr int kEscape = 1;
+  static constexpr int kControl = 2;
+  int state = kText;
   int params[16] = {};
   int count = 0;
   bool private_mode = false;
@@ -20,6 +26,28 @@ struct AnsiState {
   bool bell = false;  // a BEL passed; the writer rings and clears it
 };
 
-void AnsiFeed(AnsiState& ansi, Screen& screen, uint8_t byte);
+// Every byte that is not plain text short of the last column or a digit of a
+// control sequence.
+void AnsiStep(AnsiState& ansi, Screen& screen, uint8_t byte);
+
+// Most of a stream is text and parameter digits, taken here without a call.
+inline void AnsiFeed(AnsiState& ansi, Screen& screen, uint8_t byte) {
+  if (ansi.state == AnsiState::kText) {
+    if (byte >= 0x20 && screen.column < kScreenColumns) {
+      screen.chars[screen.row - 1][screen.column - 1] = byte;
+      screen.attrs[screen.row - 1][screen.column - 1] = ansi.attr;
+      screen.touched = true;
+      ++screen.column;
+      return;
+    }
+  } else if (ansi.state == AnsiState::kControl &&
+             static_cast<unsigned>(byte - '0') < 10) {
+    int& p = ansi.params[ansi.count];
+    p = p * 10 + (byte - '0');
+    if (p > kAnsiMaxParamValue) p = kAnsiMaxParamValue;
+    return;
+  }
+  AnsiStep(ansi, screen, byte);
+}
 
 #endif  // NATALBOX_SUPPORT_ANSI_H_

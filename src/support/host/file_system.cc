@@ -159,6 +159,41 @@ struct Resolved {
   Presence presence;
 };
 
+// The directories of the last absolute paths resolved, as they were found.
+// The program creates, replaces and removes only files, never a directory,
+// so none of its own writes can change how a directory resolves. Only
+// absolute ones: a relative one is another after a change of directory.
+struct ResolvedDirectory {
+  int asked_length;  // 0 in an unused slot
+  char asked[PATH_MAX];
+  int resolved_length;
+  char resolved[PATH_MAX];
+};
+constexpr int kResolvedDirectories = 4;
+ResolvedDirectory resolved_directories[kResolvedDirectories];
+int next_resolved_directory = 0;
+
+const ResolvedDirectory* FindResolvedDirectory(const char* asked,
+                                               size_t length) {
+  for (const ResolvedDirectory& d : resolved_directories) {
+    if (d.asked_length == static_cast<int>(length) &&
+        memcmp(d.asked, asked, length) == 0)
+      return &d;
+  }
+  return nullptr;
+}
+
+void RememberResolvedDirectory(const char* asked, size_t length,
+                               const char* resolved, size_t resolved_length) {
+  ResolvedDirectory& d = resolved_directories[next_resolved_directory];
+  next_resolved_directory =
+      (next_resolved_directory + 1) % kResolvedDirectories;
+  memcpy(d.asked, asked, length);
+  d.asked_length = static_cast<int>(length);
+  memcpy(d.resolved, resolved, resolved_length);
+  d.resolved_length = static_cast<int>(resolved_length);
+}
+
 int ResolvePath(std::string_view dos_path, Resolved* r) {
   r->presence = Presence::kFound;
   if (dos_path.empty() || dos_path.size() >= PATH_MAX - 1)
@@ -176,8 +211,24 @@ int ResolvePath(std::string_view dos_path, Resolved* r) {
     while (path[i] == '/') ++i;
   }
   out[o] = '\0';
+  // Where the final component begins; 0 when the path has no directory of
+  // its own to remember.
+  size_t directory_length = 0;
+  if (path[0] == '/' && path[n - 1] != '/') {
+    directory_length = static_cast<size_t>(strrchr(path, '/') - path) + 1;
+    if (const ResolvedDirectory* d =
+            FindResolvedDirectory(path, directory_length)) {
+      memcpy(out, d->resolved, d->resolved_length);
+      o = d->resolved_length;
+      out[o] = '\0';
+      i = directory_length;
+      directory_length = 0;
+    }
+  }
   while (true) {
     size_t start = i;
+    if (start == directory_length && directory_length > 1)
+      RememberResolvedDirectory(path, directory_length, out, o);
     while (path[i] != '\0' && path[i] != '/') ++i;
     size_t len = i - start;
     while (path[i] == '/') ++i;

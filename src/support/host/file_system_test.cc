@@ -31,6 +31,8 @@ struct Injected {
   int lstat_errno = 0;
   int failing_listing = -1;
   int directory_syncs = 0;
+  const char* counted_listing = nullptr;  // listings of this very path
+  int listings = 0;
 };
 Injected injected;
 
@@ -55,6 +57,9 @@ extern "C" int open(const char* path, int flags, ...) {
     va_end(rest);
   }
   if (!(flags & O_DIRECTORY)) return next(path, flags, mode);
+  if (injected.counted_listing != nullptr &&
+      strcmp(path, injected.counted_listing) == 0)
+    ++injected.listings;
   if (Hits(path, injected.listing_open_errno)) {
     errno = injected.listing_open_errno;
     return -1;
@@ -176,6 +181,34 @@ TEST(ReplaceTest, ThroughALinkReplacesItsTarget) {
   struct stat st;
   ASSERT_EQ(lstat("SFDOORS.DAT", &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// The directories of an absolute path are resolved once: every later
+// spelling reaches the same twin, a failure is looked at again, and files
+// are always looked up afresh.
+TEST(PathResolutionTest, AbsoluteDirectoriesResolvedOnce) {
+  TempDir dir;
+  dir.Write("Node/DOOR.SYS", "first");
+  dir.Write("node/DOOR.SYS", "second");
+  dir.Write("node/EXTRA", "only in the later twin");
+  const std::string top = dir.path() + "/";
+  const std::string node = top + "node\\";
+  injected = {.path = top.c_str(), .listing_open_errno = EIO};
+  EXPECT_EQ(Reach((node + "door.sys").c_str()), "error 162");
+  injected = {.counted_listing = top.c_str()};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (const char* spelling : {"node", "NODE", "Node", "nOdE"}) {
+      EXPECT_EQ(Reach((top + spelling + "\\door.sys").c_str()), "first");
+      EXPECT_EQ(Reach((top + spelling + "\\extra").c_str()), "error 2");
+    }
+  }
+  // Once for each spelling, in the first round only.
+  EXPECT_EQ(injected.listings, 4);
+  dir.Write("Node/extra", "new");
+  EXPECT_EQ(Reach((node + "EXTRA").c_str()), "new");
+  EXPECT_EQ(HostFiles().Exists(node + "e*"), dos::kOk);
+  injected = {};
 }
 
 // Looking is not finding: a search that fails gives its code; only the

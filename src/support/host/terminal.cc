@@ -40,17 +40,27 @@ struct Out {
 
 char frame_bytes[kScreenRows * kScreenColumns * kMaxCellBytes + kFrameExtra];
 
-void Put(Out& out, std::string_view text) {
+[[gnu::always_inline]] inline void Put(Out& out, std::string_view text) {
   std::memcpy(out.bytes + out.length, text.data(), text.size());
   out.length += static_cast<int>(text.size());
 }
 
-void PutNumber(Out& out, int n) {
-  out.length =
-      static_cast<int>(WriteDigits(out.bytes + out.length, n) - out.bytes);
+[[gnu::always_inline]] inline void PutNumber(Out& out, int n) {
+  // Rows and columns: one or two digits.
+  char* at = out.bytes + out.length;
+  if (n < 10 && n >= 0) {
+    at[0] = static_cast<char>('0' + n);
+    out.length += 1;
+  } else if (n < 100 && n >= 0) {
+    at[0] = static_cast<char>('0' + n / 10);
+    at[1] = static_cast<char>('0' + n % 10);
+    out.length += 2;
+  } else {
+    out.length = static_cast<int>(WriteDigits(at, n) - out.bytes);
+  }
 }
 
-void PutCursor(Out& out, int column, int row) {
+[[gnu::always_inline]] inline void PutCursor(Out& out, int column, int row) {
   Put(out, "\x1b[");
   PutNumber(out, row);
   Put(out, ";");
@@ -60,50 +70,64 @@ void PutCursor(Out& out, int column, int row) {
 
 constexpr uint8_t kBlankAttr = 0x07;
 
-void PutAttr(Out& out, uint8_t attr) {
-  const int fg = attr & 0x0F;
-  Put(out, "\x1b[0;");
-  PutNumber(out, (fg < 8 ? 30 : 90) + kPcAnsiColour[fg & 7]);
-  Put(out, ";");
-  PutNumber(out, 40 + kPcAnsiColour[(attr >> 4) & 7]);
-  if (attr & 0x80) Put(out, ";5");
-  Put(out, "m");
+// ESC[0;3Xm or 9X for a bright one, 4Y for the back, ;5 for blinking.
+[[gnu::always_inline]] inline void PutAttr(Out& out, uint8_t attr) {
+  char* at = out.bytes + out.length;
+  std::memcpy(at, "\x1b[0;", 4);
+  at[4] = (attr & 0x08) != 0 ? '9' : '3';
+  at[5] = static_cast<char>('0' + kPcAnsiColour[attr & 7]);
+  at[6] = ';';
+  at[7] = '4';
+  at[8] = static_cast<char>('0' + kPcAnsiColour[(attr >> 4) & 7]);
+  int length = 9;
+  if ((attr & 0x80) != 0) {
+    at[length++] = ';';
+    at[length++] = '5';
+  }
+  at[length++] = 'm';
+  out.length += length;
 }
 
 // What the terminal's character set can show of the PC's glyphs.
 enum class Charset { kUtf8, kCp437, kAscii };
 
-void PutUtf8(Out& out, uint16_t code) {
-  char* at = out.bytes + out.length;
+// A glyph as the terminal's character set takes it; made when first drawn.
+struct Glyph {
+  uint8_t length;  // 0 until made
+  char bytes[3];
+};
+
+void MakeUtf8(uint16_t code, Glyph& glyph) {
   if (code < 0x80) {
-    at[0] = static_cast<char>(code);
-    out.length += 1;
+    glyph.bytes[0] = static_cast<char>(code);
+    glyph.length = 1;
   } else if (code < 0x800) {
-    at[0] = static_cast<char>(0xC0 | (code >> 6));
-    at[1] = static_cast<char>(0x80 | (code & 0x3F));
-    out.length += 2;
+    glyph.bytes[0] = static_cast<char>(0xC0 | (code >> 6));
+    glyph.bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+    glyph.length = 2;
   } else {
-    at[0] = static_cast<char>(0xE0 | (code >> 12));
-    at[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    at[2] = static_cast<char>(0x80 | (code & 0x3F));
-    out.length += 3;
+    glyph.bytes[0] = static_cast<char>(0xE0 | (code >> 12));
+    glyph.bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    glyph.bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+    glyph.length = 3;
   }
 }
 
-void PutGlyph(Out& out, Charset charset, uint8_t byte) {
+void MakeGlyph(Charset charset, uint8_t byte, Glyph& glyph) {
+  glyph.length = 1;
   switch (charset) {
     case Charset::kUtf8:
-      PutUtf8(out, Cp437ToUnicode(byte));
+      MakeUtf8(Cp437ToUnicode(byte), glyph);
       return;
     case Charset::kCp437:
       // The bytes a terminal would act on as C0 or C1 controls.
       if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) break;
-      out.bytes[out.length++] = static_cast<char>(byte);
+      glyph.bytes[0] = static_cast<char>(byte);
       return;
     case Charset::kAscii:
       break;
   }
-  out.bytes[out.length++] = Cp437ToAscii(byte);
+  glyph.bytes[0] = Cp437ToAscii(byte);
 }
 
 // False when the bytes did not all go out: the terminal is gone, or the
@@ -151,6 +175,13 @@ bool AddressesCursor(std::string_view term) {
 // Read without setlocale, which would also change how the program folds
 // letter case in file names.
 Charset LocaleCharset() {
+  // The C locale is glibc's own, ASCII: no locale file need be looked for.
+  const char* name = std::getenv("LC_ALL");
+  if (name == nullptr || *name == '\0') name = std::getenv("LC_CTYPE");
+  if (name == nullptr || *name == '\0') name = std::getenv("LANG");
+  const std::string_view name_text = name != nullptr ? name : "";
+  if (name_text.empty() || name_text == "C" || name_text == "POSIX")
+    return Charset::kAscii;
   const locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t{});
   if (locale == locale_t{}) return Charset::kAscii;  // as the C locale
   const std::string_view codeset = nl_langinfo_l(CODESET, locale);
@@ -202,6 +233,7 @@ class TerminalHost final : public ConsoleHost {
   bool display_ = false;  // the terminal can show the screen
   bool erases_in_colour_ = false;
   Charset charset_ = Charset::kAscii;
+  Glyph glyphs_[256] = {};  // by PC byte, in charset_
   termios saved_ = {};
   termios raw_ = {};
   // Raw mode is the program's until Restore; a stop lends the terminal back.
@@ -292,10 +324,20 @@ void TerminalHost::Draw(const Screen& screen) {
         std::memcmp(screen.attrs[r], shown_.attrs[r], columns) == 0) {
       continue;
     }
+    const uint8_t* chars = screen.chars[r];
+    const uint8_t* attrs = screen.attrs[r];
+    uint8_t* shown_chars = shown_.chars[r];
+    uint8_t* shown_attrs = shown_.attrs[r];
     for (int c = 0; c < columns; ++c) {
-      const uint8_t ch = screen.chars[r][c];
-      const uint8_t at = screen.attrs[r][c];
-      if (known && ch == shown_.chars[r][c] && at == shown_.attrs[r][c]) {
+      const uint8_t ch = chars[c];
+      const uint8_t at = attrs[c];
+      if (known && ch == shown_chars[c] && at == shown_attrs[c]) {
+        // A run the terminal already shows is passed eight cells at a time.
+        while (c + 9 <= columns &&
+               std::memcmp(chars + c + 1, shown_chars + c + 1, 8) == 0 &&
+               std::memcmp(attrs + c + 1, shown_attrs + c + 1, 8) == 0) {
+          c += 8;
+        }
         continue;
       }
       if (!drew) {
@@ -305,12 +347,16 @@ void TerminalHost::Draw(const Screen& screen) {
       }
       if (at_row != r + 1 || at_column != c + 1) PutCursor(out, c + 1, r + 1);
       if (at != attr) PutAttr(out, at);
-      PutGlyph(out, charset_, ch);
+      Glyph& glyph = glyphs_[ch];
+      if (glyph.length == 0) MakeGlyph(charset_, ch, glyph);
+      // The frame has room for three bytes of every glyph.
+      std::memcpy(out.bytes + out.length, glyph.bytes, sizeof glyph.bytes);
+      out.length += glyph.length;
       attr = at;
       at_row = r + 1;
       at_column = c + 2;
-      shown_.chars[r][c] = ch;
-      shown_.attrs[r][c] = at;
+      shown_chars[c] = ch;
+      shown_attrs[c] = at;
     }
   }
   if (drew) Put(out, "\x1b[0m\x1b[?7h");
