@@ -23,6 +23,14 @@ struct sigaction Action(void (*handler)(int)) {
   return action;
 }
 
+// A signal the parent set to be ignored (nohup, a BBS keeping its nodes
+// through a hang-up) stays ignored.
+void Take(int signal_number, const struct sigaction& action) {
+  struct sigaction old;
+  sigaction(signal_number, &action, &old);
+  if (old.sa_handler == SIG_IGN) sigaction(signal_number, &old, nullptr);
+}
+
 void Catch(int signal_number, void (*handler)(int)) {
   const struct sigaction action = Action(handler);
   sigaction(signal_number, &action, nullptr);
@@ -63,13 +71,9 @@ void OnResize(int) { NoteTerminalResized(); }
 void InstallSignalHandlers() {
   // One action for the many ending signals, each a single call.
   const struct sigaction on_end = Action(OnEnd);
-  for (int signal_number : kEndingSignals) {
-    sigaction(signal_number, &on_end, nullptr);
-  }
-  for (int n = SIGRTMIN, last = SIGRTMAX; n <= last; ++n) {
-    sigaction(n, &on_end, nullptr);
-  }
-  Catch(SIGTSTP, OnStop);
+  for (int signal_number : kEndingSignals) Take(signal_number, on_end);
+  for (int n = SIGRTMIN, last = SIGRTMAX; n <= last; ++n) Take(n, on_end);
+  Take(SIGTSTP, Action(OnStop));
   Catch(SIGCONT, OnContinue);
   Catch(SIGWINCH, OnResize);
 }

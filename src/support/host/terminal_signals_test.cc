@@ -182,4 +182,35 @@ TEST(TerminalSignalsTest, AResizeDrawsForTheNewSizeWhileWaiting) {
   EXPECT_EQ(term.Row(2).substr(0, 4), "98  ") << "no key from the resize";
 }
 
+// What the parent set to be ignored stays ignored; the rest ends the program
+// as killed by the signal.
+TEST(TerminalSignalsTest, SignalsIgnoredByTheParentStayIgnored) {
+  for (int sig : {SIGHUP, SIGTERM, SIGTSTP, SIGRTMIN}) {
+    SCOPED_TRACE(strsignal(sig));
+    for (bool ignored : {true, false}) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        // A group of its own, whose parent is outside it: not orphaned, so
+        // the stop signal does stop it.
+        setpgid(0, 0);
+        if (ignored) signal(sig, SIG_IGN);
+        InstallSignalHandlers();
+        raise(sig);
+        _exit(7);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+      if (ignored) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+      } else if (sig == SIGTSTP) {
+        EXPECT_TRUE(WIFSTOPPED(status)) << status;
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+      } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+      }
+    }
+  }
+}
+
 }  // namespace
