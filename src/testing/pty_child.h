@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,19 @@ struct TinyTerm {
   ShowScreen(console);
   console.host.Restore();
   _exit(status < 0 ? 0 : status);
+}
+
+// Writes the code of every key read, and a blank, until "q"; `after_key`
+// runs after each.
+inline void EchoKeyCodes(Console& console, void (*after_key)() = nullptr) {
+  for (;;) {
+    const uint8_t key = GetKey(console);
+    if (key == 'q') return;
+    char text[8];
+    const int n = snprintf(text, sizeof text, "%d ", key);
+    ConsoleWrite(console, std::string_view(text, n));
+    if (after_key != nullptr) after_key();
+  }
 }
 
 // A child process whose controlling terminal is a fresh pseudo-terminal.

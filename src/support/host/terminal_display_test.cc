@@ -144,14 +144,9 @@ void ReadyThenKeys(Console& console) {
   // The bell opens the terminal, a dumb one too, before the test types.
   ConsoleWrite(console, '\a');
   MoveCursor(console, 1, 2);
-  for (;;) {
-    const uint8_t key = GetKey(console);
-    if (key == 'q') break;
-    char text[8];
-    const int n = snprintf(text, sizeof text, "%d ", key);
-    ConsoleWrite(console, std::string_view(text, n));
+  EchoKeyCodes(console, [] {
     if (report_keys && write(2, "key", 3) != 3) _exit(1);
-  }
+  });
 }
 
 TEST(TerminalDisplayTest, ADumbTerminalGetsNothingDrawnButKeysAreRead) {

@@ -40,13 +40,7 @@ void ReadyThenWait(Console& console) {
     return;
   }
   MoveCursor(console, 1, 2);
-  for (;;) {
-    const uint8_t key = GetKey(console);
-    if (key == 'q') break;
-    char text[8];
-    ConsoleWrite(console, std::string_view(
-                              text, snprintf(text, sizeof text, "%d ", key)));
-  }
+  EchoKeyCodes(console);
 }
 
 bool Shows(const std::string& output, size_t from, const char* text) {

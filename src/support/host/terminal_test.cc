@@ -104,13 +104,7 @@ TEST(TerminalTest, KeysAreDecodedAndCtrlCIsAKeyWhileWaiting) {
   PtyChild child(80, 25, [](Console& console) {
     ClearScreen(console);
     SetCursorVisible(console, false);
-    for (;;) {
-      const uint8_t key = GetKey(console);
-      if (key == 'q') break;
-      char text[8];
-      const int n = snprintf(text, sizeof text, "%d ", key);
-      ConsoleWrite(console, std::string_view(text, n));
-    }
+    EchoKeyCodes(console);
   });
   // One key at a time, each after the answer to the one before: a Ctrl-C
   // that comes while the program is busy between two waits is the break key.
