@@ -67,7 +67,8 @@ struct Bbs {
   std::string minutes = "30";
   std::string log_flag = "Y";
   std::string min_security = "10";
-  std::optional<std::string> list;  // natalbox.dat; none: missing
+  std::optional<std::string> list =
+      std::nullopt;  // natalbox.dat; none: missing
   std::optional<std::string> log = "   earlier caller\r\n";
 };
 
@@ -339,7 +340,9 @@ TEST(DoorRunTest, SecurityAndLoggingDecideWhatIsWritten) {
     EXPECT_THAT(dir.ReadFile(kPlain),
                 testing::HasSubstr(c.eligible ? "enjoy an extra 30 minutes!"
                                               : "enjoy your special day!"));
-    if (c.logged) EXPECT_TRUE(dir.ReadFile(kLog).ends_with(kEntry));
+    if (c.logged) {
+      EXPECT_TRUE(dir.ReadFile(kLog).ends_with(kEntry));
+    }
     EXPECT_EQ(dir.ReadFile(kList),
               ListFile(kToday, {"John Smith", "Not Used", "Not Used",
                                 "Not Used", "Not Used", "Not Used"}));
@@ -517,7 +520,9 @@ void ExpectFailure(const FailureCase& c, bool as_user) {
         << row;
   }
   EXPECT_THAT(run.changed, ElementsAreArray(c.changed));
-  if (dir.Exists(kList)) EXPECT_EQ(dir.ReadFile(kList), list);
+  if (dir.Exists(kList)) {
+    EXPECT_EQ(dir.ReadFile(kList), list);
+  }
 }
 
 void Remove(const TempDir& dir, const char* relative) {
