@@ -145,6 +145,17 @@ void Text(AnsiState& ansi, Screen& screen, uint8_t byte) {
   Store(ansi, screen, byte);
 }
 
+void BeginControl(AnsiState& ansi) {
+  ansi.state = kControl;
+  std::fill(std::begin(ansi.params), std::end(ansi.params), 0);
+  ansi.count = 0;
+  ansi.private_mode = false;
+}
+
+void NextParam(AnsiState& ansi) {
+  if (ansi.count < kMaxParams - 1) ++ansi.count;
+}
+
 }  // namespace
 
 void AnsiStep(AnsiState& ansi, Screen& screen, uint8_t byte) {
@@ -154,10 +165,7 @@ void AnsiStep(AnsiState& ansi, Screen& screen, uint8_t byte) {
       return;
     case kEscape:
       if (byte == '[') {
-        ansi.state = kControl;
-        std::fill(std::begin(ansi.params), std::end(ansi.params), 0);
-        ansi.count = 0;
-        ansi.private_mode = false;
+        BeginControl(ansi);
         return;
       }
       // Only control sequences are understood; a lone Esc is dropped.
@@ -166,7 +174,7 @@ void AnsiStep(AnsiState& ansi, Screen& screen, uint8_t byte) {
       return;
   }
   if (byte == ';') {
-    if (ansi.count < kMaxParams - 1) ++ansi.count;
+    NextParam(ansi);
   } else if (byte == '?') {
     ansi.private_mode = true;
   } else if (byte >= 0x20 && byte <= 0x3F) {
@@ -179,4 +187,72 @@ void AnsiStep(AnsiState& ansi, Screen& screen, uint8_t byte) {
     ansi.state = kText;
     Text(ansi, screen, byte);
   }
+}
+
+size_t AnsiFeedText(AnsiState& ansi, Screen& screen, std::string_view bytes) {
+  const auto* const begin = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto* const end = begin + bytes.size();
+  const uint8_t* p = begin;
+  // Text runs and colour sequences are taken here, the rest through AnsiStep.
+  while (p != end) {
+    const uint8_t byte = *p;
+    switch (ansi.state) {
+      case kText:
+        if (byte >= 0x20 && screen.column < kScreenColumns) {
+          // Locals, as a store into the screen may alias any field.
+          uint8_t* const chars = screen.chars[screen.row - 1];
+          uint8_t* const attrs = screen.attrs[screen.row - 1];
+          const uint8_t attr = ansi.attr;
+          int column = screen.column - 1;
+          do {
+            chars[column] = *p;
+            attrs[column] = attr;
+            ++column;
+            ++p;
+          } while (p != end && *p >= 0x20 && column < kScreenColumns - 1);
+          screen.column = column + 1;
+          screen.touched = true;
+          continue;
+        }
+        if (byte == 27) {
+          ansi.state = kEscape;
+          ++p;
+          continue;
+        }
+        break;
+      case kEscape:
+        if (byte == '[') {
+          BeginControl(ansi);
+          ++p;
+          continue;
+        }
+        break;
+      default:
+        if (static_cast<unsigned>(byte - '0') < 10) {
+          int value = ansi.params[ansi.count];
+          do {
+            value = std::min(value * 10 + (*p - '0'), kAnsiMaxParamValue);
+            ++p;
+          } while (p != end && static_cast<unsigned>(*p - '0') < 10);
+          ansi.params[ansi.count] = value;
+          continue;
+        }
+        if (byte == ';') {
+          NextParam(ansi);
+          ++p;
+          continue;
+        }
+        if (byte == 'm') {
+          ansi.state = kText;
+          SelectGraphics(ansi);
+          ++p;
+          continue;
+        }
+        break;
+    }
+    ++p;
+    AnsiStep(ansi, screen, byte);
+    if (ansi.bell) break;
+  }
+  return p - begin;
 }

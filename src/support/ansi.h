@@ -1,7 +1,9 @@
 #ifndef NATALBOX_SUPPORT_ANSI_H_
 #define NATALBOX_SUPPORT_ANSI_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "support/screen.h"
 
@@ -49,5 +51,9 @@ inline void AnsiFeed(AnsiState& ansi, Screen& screen, uint8_t byte) {
   }
   AnsiStep(ansi, screen, byte);
 }
+
+// The same for a run of bytes, up to and including a BEL that sets the bell;
+// returns how many bytes it took.
+size_t AnsiFeedText(AnsiState& ansi, Screen& screen, std::string_view bytes);
 
 #endif  // NATALBOX_SUPPORT_ANSI_H_

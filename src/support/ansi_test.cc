@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
+
+#include "support/logo.h"
+#include "testing/fake_console.h"
+#include "testing/std_out_capture.h"
 
 namespace {
 
@@ -208,6 +214,90 @@ TEST(AnsiTest, ArbitraryBytesKeepTheScreenConsistent) {
     ASSERT_GE(run.ansi.count, 0);
     ASSERT_LT(run.ansi.count, 16);
   }
+}
+
+// The same bytes a byte at a time and in runs, cut at `cut`, from the same
+// start, end in the same screen and state.
+void ExpectRunsMatchBytes(const Feeder& start, std::string_view bytes,
+                          size_t cut) {
+  Feeder one = start;
+  Feeder runs = start;
+  one.Feed(std::string(bytes));
+  for (std::string_view part : {bytes.substr(0, cut), bytes.substr(cut)}) {
+    while (!part.empty()) {
+      part.remove_prefix(AnsiFeedText(runs.ansi, runs.screen, part));
+    }
+  }
+  const std::string what = testing::PrintToString(std::string(bytes));
+  for (int row = 1; row <= kScreenRows; ++row) {
+    EXPECT_EQ(runs.Row(row), one.Row(row)) << what << " row " << row;
+  }
+  EXPECT_EQ(
+      std::memcmp(runs.screen.attrs, one.screen.attrs, sizeof one.screen.attrs),
+      0)
+      << what;
+  EXPECT_EQ(runs.screen.column, one.screen.column) << what;
+  EXPECT_EQ(runs.screen.row, one.screen.row) << what;
+  EXPECT_EQ(runs.screen.wrap, one.screen.wrap) << what;
+  EXPECT_EQ(runs.screen.touched, one.screen.touched) << what;
+  EXPECT_EQ(runs.ansi.state, one.ansi.state) << what;
+  EXPECT_EQ(runs.ansi.count, one.ansi.count) << what;
+  EXPECT_EQ(
+      std::memcmp(runs.ansi.params, one.ansi.params, sizeof one.ansi.params), 0)
+      << what;
+  EXPECT_EQ(runs.ansi.attr, one.ansi.attr) << what;
+  EXPECT_EQ(runs.ansi.bell, one.ansi.bell) << what;
+}
+
+TEST(AnsiTest, TheLogoInRunsAsByteByByte) {
+  FakeConsole fake;
+  std::string logo;
+  {
+    StdOutCapture capture;
+    StdOutput out{fake.console, false};
+    StartupLogo(out);
+    logo = capture.Output();
+  }
+  ASSERT_GT(logo.size(), 1000u);
+  Feeder start;
+  for (size_t cut : {size_t{0}, size_t{1}, size_t{7}, logo.size() / 2}) {
+    ExpectRunsMatchBytes(start, logo, cut);
+  }
+  Feeder one;
+  one.Feed(logo);
+  EXPECT_EQ(one.Row(8).substr(0, 34), "   Birthday door for Spitfire BBS ");
+}
+
+TEST(AnsiTest, RunsAsByteByByteAtTheEdges) {
+  const struct {
+    std::string bytes;
+    int column, row;
+    bool wrap;
+    size_t cut;
+  } cases[] = {
+      {"abcdef", 76, 3, true, 0},         // a run that reaches column 80
+      {"abcdef", 76, 25, true, 2},        // and scrolls
+      {"abcdef", 76, 3, false, 3},        // or stays in the last column
+      {"\x1b[12", 1, 1, true, 4},         // cut between the digits
+      {"\x1b[12;99999H", 1, 1, true, 5},  // a clamped count
+      {"ab\acd\aef", 1, 1, true, 0},      // each BEL ends a run
+      {"x\x1b[3\x01y\x7f\xff", 79, 2, true, 3},
+      {"\t\r\n\b\x1bz\x1b[?7lqq", 78, 25, true, 1},
+  };
+  for (const auto& c : cases) {
+    Feeder start;
+    start.At(c.column, c.row);
+    start.screen.wrap = c.wrap;
+    ExpectRunsMatchBytes(start, c.bytes, c.cut);
+  }
+}
+
+TEST(AnsiTest, ARunEndsRightAfterABell) {
+  Feeder run;
+  const std::string_view bytes = "ab\acd";
+  EXPECT_EQ(AnsiFeedText(run.ansi, run.screen, bytes), 3u);
+  EXPECT_TRUE(run.ansi.bell);
+  EXPECT_EQ(run.Row(1).substr(0, 3), "ab ");
 }
 
 }  // namespace

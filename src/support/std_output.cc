@@ -31,8 +31,8 @@ int WriteBuffer(StdOutput& out) {
 
 int StdOutWrite(StdOutput& out, std::string_view bytes) {
   if (out.terminal) {
-    for (char byte : bytes) {
-      AnsiFeed(out.ansi, out.console.screen, static_cast<uint8_t>(byte));
+    while (!bytes.empty()) {
+      bytes.remove_prefix(AnsiFeedText(out.ansi, out.console.screen, bytes));
       if (out.ansi.bell) {
         out.ansi.bell = false;
         Ring(out.console);
