@@ -10,6 +10,7 @@
 
 #include "fuzz_check.h"
 #include "support/ansi.h"
+#include "testing/ansi_bytewise.h"
 #include "support/screen.h"
 
 namespace {

@@ -32,27 +32,7 @@ struct AnsiState {
 // control sequence.
 void AnsiStep(AnsiState& ansi, Screen& screen, uint8_t byte);
 
-// Most of a stream is text and parameter digits, taken here without a call.
-inline void AnsiFeed(AnsiState& ansi, Screen& screen, uint8_t byte) {
-  if (ansi.state == AnsiState::kText) {
-    if (byte >= 0x20 && screen.column < kScreenColumns) {
-      screen.chars[screen.row - 1][screen.column - 1] = byte;
-      screen.attrs[screen.row - 1][screen.column - 1] = ansi.attr;
-      screen.touched = true;
-      ++screen.column;
-      return;
-    }
-  } else if (ansi.state == AnsiState::kControl &&
-             static_cast<unsigned>(byte - '0') < 10) {
-    int& p = ansi.params[ansi.count];
-    p = p * 10 + (byte - '0');
-    if (p > kAnsiMaxParamValue) p = kAnsiMaxParamValue;
-    return;
-  }
-  AnsiStep(ansi, screen, byte);
-}
-
-// The same for a run of bytes, up to and including a BEL that sets the bell;
+// Draws a run of bytes, up to and including a BEL that sets the bell;
 // returns how many bytes it took.
 size_t AnsiFeedText(AnsiState& ansi, Screen& screen, std::string_view bytes);
 

@@ -1,4 +1,5 @@
 #include "support/ansi.h"
+#include "testing/ansi_bytewise.h"
 
 #include <gtest/gtest.h>
 
