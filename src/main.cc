@@ -1,4 +1,3 @@
-#include <signal.h>
 #include <unistd.h>
 
 #include "door/run_driver.h"
@@ -6,9 +5,6 @@
 #include "support/host/signals.h"
 
 int main(int argc, char** argv) {
-  // A reader of standard output that went away makes a failed write with
-  // its code, not a death by signal.
-  signal(SIGPIPE, SIG_IGN);
   // The break key counts from the start, before anything is drawn.
   InstallBreakKey();
   InstallSignalHandlers();

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <limits.h>
+#include <signal.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -440,13 +441,22 @@ class HostFileSystem : public FileSystem {
     memcpy(f.temp_path, host, f.dir_len);
     static constexpr char kTempName[] = ".natalbox-XXXXXX";
     memcpy(f.temp_path + f.dir_len, kTempName, sizeof kTempName);
-    int fd = mkostemp(f.temp_path, O_CLOEXEC);
+    // A signal that ends the program removes the new file, so the file is
+    // made and entered in the table with no signal in between.
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    const int fd = mkostemp(f.temp_path, O_CLOEXEC);
+    const int saved_errno = errno;
+    if (fd >= 0) {
+      f.fd = fd;
+      f.replace = true;
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
     if (fd < 0) {
       f.in_use = false;
-      return HostErrorToDos(errno, HostOp::kOpen);
+      return HostErrorToDos(saved_errno, HostOp::kOpen);
     }
-    f.fd = fd;
-    f.replace = true;
     // Only root may give a file away; for anyone else the owner is theirs.
     // The mode comes after, as a change of owner clears set-user-ID and
     // set-group-ID.

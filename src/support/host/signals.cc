@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "support/host/file_system.h"
 #include "support/host/terminal.h"
@@ -52,6 +53,14 @@ void OnEnd(int signal_number) {
   RaiseDefault(signal_number);
 }
 
+// The program's own write to a pipe no one reads raises SIGPIPE with the
+// program as its sender: the write then fails with its code. Sent by
+// anyone else, it ends the program as the other ending signals do.
+void OnPipe(int signal_number, siginfo_t* info, void*) {
+  if (info->si_code == SI_USER && info->si_pid == getpid()) return;
+  OnEnd(signal_number);
+}
+
 void OnStop(int signal_number) {
   const int saved_errno = errno;
   SuspendTerminal();
@@ -73,6 +82,10 @@ void InstallSignalHandlers() {
   const struct sigaction on_end = Action(OnEnd);
   for (int signal_number : kEndingSignals) Take(signal_number, on_end);
   for (int n = SIGRTMIN, last = SIGRTMAX; n <= last; ++n) Take(n, on_end);
+  struct sigaction on_pipe = Action(nullptr);
+  on_pipe.sa_sigaction = OnPipe;
+  on_pipe.sa_flags |= SA_SIGINFO;
+  Take(SIGPIPE, on_pipe);
   Take(SIGTSTP, Action(OnStop));
   Catch(SIGCONT, OnContinue);
   Catch(SIGWINCH, OnResize);

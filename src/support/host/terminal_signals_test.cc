@@ -207,4 +207,30 @@ TEST(TerminalSignalsTest, SignalsIgnoredByTheParentStayIgnored) {
   }
 }
 
+// The program's own write to a pipe no one reads fails with EPIPE; a SIGPIPE
+// someone sends ends the program as killed by it.
+TEST(TerminalSignalsTest, BrokenPipeFailsTheWriteASentSigpipeEnds) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    InstallSignalHandlers();
+    int broken[2];
+    if (pipe(broken) != 0) _exit(1);
+    close(broken[0]);
+    if (write(broken[1], "x", 1) != -1 || errno != EPIPE) _exit(2);
+    if (write(ready[1], "r", 1) != 1) _exit(3);
+    pause();
+    _exit(4);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the write to the broken pipe";
+  close(ready[0]);
+  kill(pid, SIGPIPE);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+}
+
 }  // namespace
