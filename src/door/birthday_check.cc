@@ -39,12 +39,11 @@ bool AlreadyServed(const GiftList& list, const Str255& name) {
 }
 
 BirthdayVerdict CheckBirthday(Console& console, FileSystem& fs,
-                              const Date& today, const Str255& drop_dir,
+                              const Date& today, const Str255& door_sys,
                               const GiftList& list, DoorLines& door_lines) {
   StatusLine(console, kDateRow, LongDateString(today));
   Show(console, kReading);
-  ReadLines(fs, JoinPath(drop_dir, kDoorSysFile, site::kDoorSysRead),
-            door_lines, site::kDoorSysRead);
+  ReadLines(fs, door_sys, door_lines, site::kDoorSysRead);
   if (!IsBirthday(door_lines, today)) {
     Show(console, kNotBirthday);
     return BirthdayVerdict::NotBirthday;

@@ -15,7 +15,7 @@ bool AlreadyServed(const GiftList& list, const Str255& name);
 
 // Shows status rows 11 to 13 (14 for a repeat caller), reads DOOR.SYS.
 BirthdayVerdict CheckBirthday(Console& console, FileSystem& fs,
-                              const Date& today, const Str255& drop_dir,
+                              const Date& today, const Str255& door_sys,
                               const GiftList& list, DoorLines& door_lines);
 
 #endif  // NATALBOX_DOOR_BIRTHDAY_CHECK_H_

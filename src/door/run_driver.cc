@@ -73,7 +73,7 @@ void ServeCaller(FileSystem& fs, const Date& today, RunState& run) {
   // A display directory that is not there is found before the time is granted.
   CheckDisplayDirectory(fs, variant, run.config);
   if (variant == BulletinVariant::WithGift) {
-    const SfDoorsLines sf_doors_lines = GrantTime(fs, run.drop_dir, run.config);
+    const SfDoorsLines sf_doors_lines = GrantTime(fs, run.sf_doors, run.config);
     WriteBulletins(fs, variant, run.config);
     AppendCallersLog(fs, run.config, sf_doors_lines[kSfDoorsNameLine]);
   } else {
@@ -92,13 +92,13 @@ void RunDoor(const Platform& platform, const CommandLine& command_line,
   StartupLogo(out);
   if (ArgCount(command_line) == 0) return ShowErrorScreen(console, kNoArgument);
   RunState run;
-  run.drop_dir = ArgText(command_line, 1);
-  if (!FileExists(fs, JoinPath(run.drop_dir, kDoorSysFile, site::kDoorSysCheck),
-                  site::kDoorSysCheck)) {
+  const Str255 drop_dir = ArgText(command_line, 1);
+  run.door_sys = JoinPath(drop_dir, kDoorSysFile, site::kDoorSysCheck);
+  if (!FileExists(fs, run.door_sys, site::kDoorSysCheck)) {
     return ShowErrorScreen(console, kNoDoorSys);
   }
-  if (!FileExists(fs, JoinPath(run.drop_dir, kSfDoorsFile, site::kSfDoorsCheck),
-                  site::kSfDoorsCheck)) {
+  run.sf_doors = JoinPath(drop_dir, kSfDoorsFile, site::kSfDoorsCheck);
+  if (!FileExists(fs, run.sf_doors, site::kSfDoorsCheck)) {
     return ShowErrorScreen(console, kNoSfDoors);
   }
   if (!ConfigFileExists(fs, site::kConfigCheck))
@@ -108,7 +108,7 @@ void RunDoor(const Platform& platform, const CommandLine& command_line,
   // Held to the end of the run, when the handle goes.
   const FileHandle list_lock = LockGiftList(fs);
   LoadGiftList(fs, today, run.gift_list);
-  if (CheckBirthday(console, fs, today, run.drop_dir, run.gift_list,
+  if (CheckBirthday(console, fs, today, run.door_sys, run.gift_list,
                     run.door_lines) == BirthdayVerdict::GiftDue) {
     ServeCaller(fs, today, run);
   }

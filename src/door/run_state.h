@@ -10,7 +10,9 @@ using GiftList = LineFile<7>;
 // What a door run knows before it serves anyone, filled once by the driver.
 // SFDOORS.DAT's lines live only while the caller is served.
 struct RunState {
-  Str255 drop_dir;
+  // The drop files, joined once to the drop-file directory.
+  Str255 door_sys;
+  Str255 sf_doors;
   Config config;
   GiftList gift_list;
   DoorLines door_lines;

@@ -25,9 +25,8 @@ bool EligibleForTime(const DoorLines& door_lines, const Config& config) {
          TextToSaturatedInt(config[kMinSecurity]);
 }
 
-SfDoorsLines GrantTime(FileSystem& fs, const Str255& drop_dir,
+SfDoorsLines GrantTime(FileSystem& fs, const Str255& path,
                        const Config& config) {
-  const Str255 path = JoinPath(drop_dir, kSfDoorsFile, site::kSfDoorsRead);
   // The file is the BBS's: one pass streams the old one into the new, so
   // that lines past the 34th and bytes past the 255th of a line stay. Line
   // 16 alone is replaced whole; a short file gains empty lines up to 34.

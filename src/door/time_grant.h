@@ -7,7 +7,7 @@
 bool EligibleForTime(const DoorLines& door_lines, const Config& config);
 // Rewrites SFDOORS.DAT with the extra seconds in line 16; gives its first
 // 34 lines as written.
-SfDoorsLines GrantTime(FileSystem& fs, const Str255& drop_dir,
+SfDoorsLines GrantTime(FileSystem& fs, const Str255& path,
                        const Config& config);
 
 #endif  // NATALBOX_DOOR_TIME_GRANT_H_

@@ -58,8 +58,9 @@ class GrantTimeTest : public ::testing::Test {
   void Grant(const char* minutes) {
     Config config;
     config[kExtraMinutes] = minutes;
-    sf = GrantTime(HostFiles(),
-                   Str255(dir.path()) + std::string_view("\\Node1"), config);
+    sf = GrantTime(
+        HostFiles(),
+        Str255(dir.path()) + std::string_view("\\Node1\\sfdoors.dat"), config);
   }
   std::string Result() { return dir.Read("Node1/SFDOORS.DAT"); }
 
