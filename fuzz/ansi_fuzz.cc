@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/screen.h"
 #include "fuzz_check.h"
 #include "support/ansi.h"
 #include "testing/ansi_bytewise.h"
-#include "support/screen.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "fuzz_check.h"
-#include "support/host/key_decoder.h"
+#include "host/key_decoder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "support/host/file_system.h"
+#include "host/file_system.h"
 #include "support/text_file.h"
 
 namespace {

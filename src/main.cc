@@ -1,8 +1,8 @@
 #include <unistd.h>
 
-#include "door/run_driver.h"
-#include "support/host/break_key.h"
-#include "support/host/signals.h"
+#include "host/break_key.h"
+#include "host/signals.h"
+#include "program/program.h"
 
 int main(int argc, char** argv) {
   // The break key counts from the start, before anything is drawn.

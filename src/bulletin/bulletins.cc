@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
+#include "base/str255.h"
 #include "bulletin/bulletin_text.h"
 #include "support/helpers.h"
-#include "support/str255.h"
 #include "support/text_file.h"
 
 namespace {
@@ -46,7 +46,7 @@ struct BulletinFile {
 // The two files in the order the variant writes them, joined in that order
 // too, so that a name too long to join is reported at the first file.
 std::array<BulletinFile, 2> BulletinFiles(BulletinVariant variant,
-                                          const Config& config) {
+                                          const BulletinSettings& settings) {
   struct Name {
     std::string_view name;
     uint16_t site;
@@ -60,7 +60,7 @@ std::array<BulletinFile, 2> BulletinFiles(BulletinVariant variant,
   const Name* order[2] = {greeting ? &plain : &colour,
                           greeting ? &colour : &plain};
   for (int i = 0; i < 2; ++i) {
-    files[i] = {JoinPath(config[kDisplayPath], order[i]->name, order[i]->site),
+    files[i] = {JoinPath(settings.display_path, order[i]->name, order[i]->site),
                 order[i]->site, order[i]->body};
   }
   return files;
@@ -69,16 +69,16 @@ std::array<BulletinFile, 2> BulletinFiles(BulletinVariant variant,
 }  // namespace
 
 void WriteBulletins(FileSystem& fs, BulletinVariant variant,
-                    const Config& config) {
-  for (const BulletinFile& file : BulletinFiles(variant, config)) {
-    WriteBulletin(fs, file.path, file.site, *file.body, config[kExtraMinutes]);
+                    const BulletinSettings& settings) {
+  for (const BulletinFile& file : BulletinFiles(variant, settings)) {
+    WriteBulletin(fs, file.path, file.site, *file.body, settings.extra_minutes);
   }
 }
 
 void CheckDisplayDirectory(FileSystem& fs, BulletinVariant variant,
-                           const Config& config) {
-  const uint16_t first = BulletinFiles(variant, config)[0].site;
+                           const BulletinSettings& settings) {
+  const uint16_t first = BulletinFiles(variant, settings)[0].site;
   // A directory's own "." entry is found only when it is a directory.
-  if (!FileExists(fs, JoinPath(config[kDisplayPath], "\\.", first), first))
+  if (!FileExists(fs, JoinPath(settings.display_path, "\\.", first), first))
     AbortWithError(dos::kPathNotFound, first, op::kOpen);
 }

@@ -1,19 +1,25 @@
 #ifndef NATALBOX_BULLETIN_BULLETINS_H_
 #define NATALBOX_BULLETIN_BULLETINS_H_
 
-#include "config/config_file.h"
-#include "support/host/file_system.h"
+#include "base/str255.h"
+#include "host/file_system.h"
 
 enum class BulletinVariant { GreetingOnly, WithGift };
+
+// The two settings the bulletins use, as the configuration file holds them.
+struct BulletinSettings {
+  Str255 display_path;
+  Str255 extra_minutes;
+};
 
 // Writes "sfbday.BBS" and "sfbday.clr" under the display path, each
 // complete and closed before the next is opened.
 void WriteBulletins(FileSystem& fs, BulletinVariant variant,
-                    const Config& config);
+                    const BulletinSettings& settings);
 // Ends the run with the report the variant's first write would give when
 // the display directory is missing or no directory, before anything is
 // changed for the caller.
 void CheckDisplayDirectory(FileSystem& fs, BulletinVariant variant,
-                           const Config& config);
+                           const BulletinSettings& settings);
 
 #endif  // NATALBOX_BULLETIN_BULLETINS_H_

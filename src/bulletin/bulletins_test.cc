@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/host/file_system.h"
+#include "host/file_system.h"
 #include "support/std_output.h"
 #include "testing/cp437.h"
 #include "testing/crlf.h"
@@ -145,11 +145,9 @@ std::string DosPath(std::string path) {
   return path;
 }
 
-Config MakeConfig(const std::string& display_path, const std::string& minutes) {
-  Config config;
-  config[kDisplayPath] = Str255(display_path);
-  config[kExtraMinutes] = Str255(minutes);
-  return config;
+BulletinSettings MakeSettings(const std::string& display_path,
+                              const std::string& minutes) {
+  return {Str255(display_path), Str255(minutes)};
 }
 
 const char* Name(Variant variant) {
@@ -169,7 +167,7 @@ TEST(WriteBulletinsTest, WritesBothFilesOfEachVariant) {
       TempDir dir;
       dir.Write("display/keep", "");
       WriteBulletins(HostFiles(), variant,
-                     MakeConfig(DosPath(dir.path()) + "\\display", minutes));
+                     MakeSettings(DosPath(dir.path()) + "\\display", minutes));
       EXPECT_EQ(dir.List("display"), "keep sfbday.BBS sfbday.clr ");
       const std::string plain = dir.Read("display/sfbday.BBS");
       const std::string colour = dir.Read("display/sfbday.clr");
@@ -230,11 +228,11 @@ TEST(WriteBulletinsTest, ReplacesOldBulletinsWholeWhateverTheirCase) {
     SCOPED_TRACE(Name(variant));
     TempDir dir;
     dir.Write("fresh/x", "");
-    WriteBulletins(HostFiles(), variant, MakeConfig("fresh", "30"));
+    WriteBulletins(HostFiles(), variant, MakeSettings("fresh", "30"));
     const std::string old(5000, 'X');
     dir.Write("display/SFBDAY.BBS", old + "\r\n");
     dir.Write("display/sfbday.clr", old + "\r\n");
-    WriteBulletins(HostFiles(), variant, MakeConfig("display", "30"));
+    WriteBulletins(HostFiles(), variant, MakeSettings("display", "30"));
     // The existing file, in whatever case, is the one replaced.
     EXPECT_EQ(dir.List("display"), "SFBDAY.BBS sfbday.clr ");
     EXPECT_EQ(dir.Read("display/SFBDAY.BBS"), dir.Read("fresh/sfbday.BBS"));
@@ -327,7 +325,7 @@ TEST(WriteBulletinsTest, WritesOneFileAfterTheOtherInTheVariantsOrder) {
     TempDir dir;
     dir.Write("display/keep", "");
     RecordingFileSystem recorder;
-    WriteBulletins(recorder, c.variant, MakeConfig("display\\", "30"));
+    WriteBulletins(recorder, c.variant, MakeSettings("display\\", "30"));
     EXPECT_EQ(recorder.events, c.events);
     EXPECT_EQ(dir.Read("display/sfbday.BBS"),
               PlainFile(ExpectedPlain(c.variant, "30")));
@@ -346,7 +344,8 @@ constexpr uid_t kOrdinaryUser = 65534;
 
 // Runs WriteBulletins in a child process, as an ordinary user when the tests
 // run as root and `as_user` is set.
-ChildEnding RunInChild(Variant variant, const Config& config, bool as_user) {
+ChildEnding RunInChild(Variant variant, const BulletinSettings& config,
+                       bool as_user) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) {
     ADD_FAILURE() << "no pipe";
@@ -403,7 +402,7 @@ TEST(WriteBulletinsFailureTest, MissingDisplayDirectoryStopsAtTheFirstFile) {
     SCOPED_TRACE(Name(c.variant));
     TempDir dir;
     const ChildEnding ending =
-        RunInChild(c.variant, MakeConfig("missing", "30"), false);
+        RunInChild(c.variant, MakeSettings("missing", "30"), false);
     EXPECT_EQ(ending.status, 3);
     EXPECT_EQ(ending.out, c.report);
     EXPECT_EQ(dir.List(), "");
@@ -436,8 +435,8 @@ TEST(CheckDisplayDirectoryTest, ReportsAsTheFirstWriteWould) {
       dir.Write("display/keep", "");
       dir.Write("plain", "a file");
       ASSERT_EQ(symlink("nowhere", "dangling"), 0);
-      const Config config =
-          MakeConfig(c.display ? c.display : too_long.c_str(), "30");
+      const BulletinSettings config =
+          MakeSettings(c.display ? c.display : too_long.c_str(), "30");
       const Ending check = RunToEnd(
           [&] { CheckDisplayDirectory(HostFiles(), variant, config); });
       EXPECT_EQ(dir.List(), "dangling display plain ");
@@ -476,7 +475,7 @@ TEST(WriteBulletinsFailureTest, ReadOnlyBulletinKeepsItsOldContent) {
     SCOPED_TRACE(std::string(Name(c.variant)) + ", " + c.read_only);
     TempDir dir;
     dir.Write("reference/x", "");
-    WriteBulletins(HostFiles(), c.variant, MakeConfig("reference", "30"));
+    WriteBulletins(HostFiles(), c.variant, MakeSettings("reference", "30"));
     dir.Write(std::string("display/") + c.read_only, old);
     if (c.finished == nullptr) dir.Write("display/sfbday.clr", old);
     chmod(("display/" + std::string(c.read_only)).c_str(), 0444);
@@ -486,7 +485,7 @@ TEST(WriteBulletinsFailureTest, ReadOnlyBulletinKeepsItsOldContent) {
       GTEST_SKIP() << "cannot hand the files to an ordinary user";
     }
     const ChildEnding ending =
-        RunInChild(c.variant, MakeConfig("display", "30"), true);
+        RunInChild(c.variant, MakeSettings("display", "30"), true);
     if (ending.status == kNoUser) {
       GTEST_SKIP() << "cannot run as an ordinary user, and file modes do "
                       "not stop root";

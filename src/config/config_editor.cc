@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <span>
 
+#include "base/pc_keys.h"
 #include "config/config_file.h"
 #include "config/edit_field.h"
+#include "host/break_key.h"
 #include "support/helpers.h"
-#include "support/host/break_key.h"
-#include "support/pc_keys.h"
 #include "support/runtime_error.h"
 
 namespace {

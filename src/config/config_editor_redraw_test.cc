@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "door/run_driver.h"
-#include "support/host/break_key.h"
+#include "host/break_key.h"
+#include "program/program.h"
 #include "testing/fake_console.h"
 #include "testing/faulty_file_system.h"
 #include "testing/temp_dir.h"

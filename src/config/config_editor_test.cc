@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "door/run_driver.h"
+#include "program/program.h"
 #include "testing/fake_console.h"
 #include "testing/temp_dir.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "support/host/file_system.h"
-#include "support/str255.h"
+#include "base/str255.h"
+#include "host/file_system.h"
 
 // The five settings, held as the text the file stores.
 using Config = LineFile<5>;

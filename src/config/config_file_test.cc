@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/host/file_system.h"
+#include "host/file_system.h"
 #include "testing/faulty_file_system.h"
 #include "testing/program_end.h"
 #include "testing/temp_dir.h"

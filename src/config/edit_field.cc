@@ -1,6 +1,6 @@
 #include "config/edit_field.h"
 
-#include "support/pc_keys.h"
+#include "base/pc_keys.h"
 
 namespace {
 

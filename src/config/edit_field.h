@@ -3,8 +3,8 @@
 
 #include <bitset>
 
+#include "base/str255.h"
 #include "support/console.h"
-#include "support/str255.h"
 
 // Codes 32 to 125.
 std::bitset<256> DefaultFieldChars();

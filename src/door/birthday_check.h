@@ -2,9 +2,9 @@
 #define NATALBOX_DOOR_BIRTHDAY_CHECK_H_
 
 #include "door/run_state.h"
+#include "host/clock.h"
+#include "host/file_system.h"
 #include "support/console.h"
-#include "support/host/clock.h"
-#include "support/host/file_system.h"
 
 enum class BirthdayVerdict { NotBirthday, AlreadyServed, GiftDue };
 

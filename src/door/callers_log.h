@@ -1,9 +1,9 @@
 #ifndef NATALBOX_DOOR_CALLERS_LOG_H_
 #define NATALBOX_DOOR_CALLERS_LOG_H_
 
+#include "base/str255.h"
 #include "config/config_file.h"
-#include "support/host/file_system.h"
-#include "support/str255.h"
+#include "host/file_system.h"
 
 // Appends the gift entry to an existing CALLERS.LOG when logging is on.
 void AppendCallersLog(FileSystem& fs, const Config& config, const Str255& name);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "door/run_driver.h"
+#include "program/program.h"
 #include "testing/crlf.h"
 #include "testing/drop_files.h"
 #include "testing/fake_console.h"

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "support/str255.h"
+#include "base/str255.h"
 
 // The BBS's drop files, joined to the drop-file directory as they stand.
 constexpr std::string_view kDoorSysFile = "\\door.sys";

@@ -2,8 +2,8 @@
 #define NATALBOX_DOOR_GIFT_LIST_H_
 
 #include "door/run_state.h"
-#include "support/host/clock.h"
-#include "support/host/file_system.h"
+#include "host/clock.h"
+#include "host/file_system.h"
 #include "support/text_file.h"
 
 // Nodes that share the door's directory take turns with the list, from

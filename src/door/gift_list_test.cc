@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/host/clock.h"
+#include "host/clock.h"
 #include "testing/crlf.h"
 #include "testing/temp_dir.h"
 
@@ -103,8 +103,8 @@ TEST_F(GiftListTest, RecordingDatesTheFileAtTheMomentOfWriting) {
   Load();
   today = {2026, 6, 16, 2};  // midnight passes during the run
   Record("Bob");
-  EXPECT_EQ(dir.Read("natalbox.dat"), CrLf({"Tuesday June 16, 2026", "Bob",
-                                              "Ann", "0", "0", "0", "0"}));
+  EXPECT_EQ(dir.Read("natalbox.dat"),
+            CrLf({"Tuesday June 16, 2026", "Bob", "Ann", "0", "0", "0", "0"}));
 }
 
 }  // namespace

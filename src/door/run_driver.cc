@@ -1,68 +1,14 @@
 #include "door/run_driver.h"
 
 #include "bulletin/bulletins.h"
-#include "config/config_editor.h"
 #include "config/config_file.h"
 #include "door/birthday_check.h"
 #include "door/callers_log.h"
 #include "door/gift_list.h"
-#include "door/run_state.h"
 #include "door/time_grant.h"
-#include "support/console.h"
-#include "support/helpers.h"
-#include "support/logo.h"
-#include "support/runtime_error.h"
-#include "support/std_output.h"
+#include "support/text_file.h"
 
 namespace {
-
-// The screens for a missing prerequisite, each a pair of marked rows.
-struct ErrorScreen {
-  int beeps;
-  int first_row;
-  const char* rows[2];
-};
-constexpr const char* kCheckCommandLine =
-    "Please Check Your Command Line!  See NATALBOX.DOC For Help!";
-constexpr ErrorScreen kNoArgument = {
-    2, 9, {"Command Line Was Incorrect!", "Example - NATALBOX C:\\SF"}};
-constexpr ErrorScreen kNoDoorSys = {
-    1, 11, {"DOOR.SYS Was Not Found", kCheckCommandLine}};
-constexpr ErrorScreen kNoSfDoors = {
-    1, 11, {"SFDOORS.DAT Was Not Found", kCheckCommandLine}};
-
-// The configuration screen sits one column left of a marked row and runs
-// its text on through the following rows.
-constexpr int kConfigBeeps = 2;
-constexpr int kConfigRow = 10;
-constexpr const char* kConfigMissing = "NATALBOX.CFG was not found!";
-constexpr const char* kConfigAdvice[] = {
-    "Please run this program with a command line of natalbox /C ",
-    "To create/edit your configurations file!"};
-
-void Beep(Console& console, int times) {
-  for (int i = 0; i < times; ++i) ErrorBeep(console);
-}
-
-void ShowErrorScreen(Console& console, const ErrorScreen& screen) {
-  Beep(console, screen.beeps);
-  ClearScreen(console);
-  for (int i = 0; i < 2; ++i) {
-    StatusLine(console, screen.first_row + i, screen.rows[i]);
-  }
-}
-
-void ShowConfigScreen(Console& console) {
-  Beep(console, kConfigBeeps);
-  ClearScreen(console);
-  StatusLine(console, kConfigRow, kConfigMissing, 2, 3);
-  MoveCursor(console, 2, kConfigRow + 1);
-  for (const char* line : kConfigAdvice) {
-    ConsoleWrite(console, line);
-    ConsoleEndLine(console);
-  }
-  MoveCursor(console, 2, kScreenRows);
-}
 
 // The list is updated last, so a failure before it leaves the caller to be
 // served again on the next call.
@@ -71,39 +17,24 @@ void ServeCaller(FileSystem& fs, const Date& today, RunState& run) {
                                       ? BulletinVariant::WithGift
                                       : BulletinVariant::GreetingOnly;
   // A display directory that is not there is found before the time is granted.
-  CheckDisplayDirectory(fs, variant, run.config);
+  const BulletinSettings bulletin = {run.config[kDisplayPath],
+                                     run.config[kExtraMinutes]};
+  CheckDisplayDirectory(fs, variant, bulletin);
   if (variant == BulletinVariant::WithGift) {
     const SfDoorsLines sf_doors_lines = GrantTime(fs, run.sf_doors, run.config);
-    WriteBulletins(fs, variant, run.config);
+    WriteBulletins(fs, variant, bulletin);
     AppendCallersLog(fs, run.config, sf_doors_lines[kSfDoorsNameLine]);
   } else {
     // The log records gifts of time: no entry for a greeting alone.
-    WriteBulletins(fs, variant, run.config);
+    WriteBulletins(fs, variant, bulletin);
   }
   RecordRecipient(fs, today, run.gift_list, run.door_lines[kDoorSysNameLine]);
 }
 
-// Every check comes before the first write, so an error screen leaves all
-// files as they were.
-void RunDoor(const Platform& platform, const CommandLine& command_line,
-             StdOutput& out) {
-  Console& console = out.console;
-  FileSystem& fs = platform.fs;
-  StartupLogo(out);
-  if (ArgCount(command_line) == 0) return ShowErrorScreen(console, kNoArgument);
-  RunState run;
-  const Str255 drop_dir = ArgText(command_line, 1);
-  run.door_sys = JoinPath(drop_dir, kDoorSysFile, site::kDoorSysCheck);
-  if (!FileExists(fs, run.door_sys, site::kDoorSysCheck)) {
-    return ShowErrorScreen(console, kNoDoorSys);
-  }
-  run.sf_doors = JoinPath(drop_dir, kSfDoorsFile, site::kSfDoorsCheck);
-  if (!FileExists(fs, run.sf_doors, site::kSfDoorsCheck)) {
-    return ShowErrorScreen(console, kNoSfDoors);
-  }
-  if (!ConfigFileExists(fs, site::kConfigCheck))
-    return ShowConfigScreen(console);
-  const Date today = platform.today();
+}  // namespace
+
+void RunCheckedDoor(Console& console, FileSystem& fs, const Date& today,
+                    RunState& run) {
   LoadConfig(fs, run.config);
   // Held to the end of the run, when the handle goes.
   const FileHandle list_lock = LockGiftList(fs);
@@ -112,31 +43,4 @@ void RunDoor(const Platform& platform, const CommandLine& command_line,
                     run.door_lines) == BirthdayVerdict::GiftDue) {
     ServeCaller(fs, today, run);
   }
-}
-
-}  // namespace
-
-int RunProgram(const Platform& platform, const CommandLine& command_line,
-               bool stdout_terminal) {
-  Console console{platform.host};
-  StdOutput out{console, stdout_terminal};
-  int status = 0;
-  try {
-    if (UpperCase(ArgText(command_line, 1)) == "/C") {
-      ConfigEditor(console, platform.fs);
-    } else {
-      RunDoor(platform, command_line, out);
-    }
-  } catch (const ProgramEnd& end) {
-    // Every file was given up on the way here, before the report.
-    status = end.status;
-    // Standard output may be what failed; the status still tells.
-    if (end.report) (void)StdOutWrite(out, FormatReport(end).view());
-  }
-  ShowScreen(console);
-  // The exit status already tells how the run ended; a last write that
-  // fails here has no one left to report to.
-  (void)StdOutFlush(out);
-  platform.host.Restore();
-  return status;
 }

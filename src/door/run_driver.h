@@ -1,14 +1,15 @@
 #ifndef NATALBOX_DOOR_RUN_DRIVER_H_
 #define NATALBOX_DOOR_RUN_DRIVER_H_
 
-#include "support/command_line.h"
-#include "support/platform.h"
+#include "door/run_state.h"
+#include "host/clock.h"
+#include "host/file_system.h"
+#include "support/console.h"
 
-// The program: the "/C" dispatch, then the editor or the door run. Wherever
-// the run ends, the report of a failed file operation goes to standard
-// output, the screen is shown and the terminal restored; returns the exit
-// status. `stdout_terminal` tells whether standard output is a terminal.
-int RunProgram(const Platform& platform, const CommandLine& command_line,
-               bool stdout_terminal);
+// The door run once the drop files and the configuration file are known to
+// be there: the settings and the list loaded, the birthday decided and a
+// caller whose birthday it is served. `run` holds the drop files' paths.
+void RunCheckedDoor(Console& console, FileSystem& fs, const Date& today,
+                    RunState& run);
 
 #endif  // NATALBOX_DOOR_RUN_DRIVER_H_

@@ -1,9 +1,9 @@
 #ifndef NATALBOX_DOOR_RUN_STATE_H_
 #define NATALBOX_DOOR_RUN_STATE_H_
 
+#include "base/str255.h"
 #include "config/config_file.h"
 #include "door/drop_files.h"
-#include "support/str255.h"
 
 using GiftList = LineFile<7>;
 

@@ -2,7 +2,7 @@
 #define NATALBOX_DOOR_TIME_GRANT_H_
 
 #include "door/run_state.h"
-#include "support/host/file_system.h"
+#include "host/file_system.h"
 
 bool EligibleForTime(const DoorLines& door_lines, const Config& config);
 // Rewrites SFDOORS.DAT with the extra seconds in line 16; gives its first

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "support/screen.h"
+#include "base/screen.h"
 
 // Larger parameters count as this.
 constexpr int kAnsiMaxParamValue = 9999;

@@ -1,5 +1,4 @@
 #include "support/ansi.h"
-#include "testing/ansi_bytewise.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/logo.h"
+#include "program/logo.h"
+#include "testing/ansi_bytewise.h"
 #include "testing/fake_console.h"
 #include "testing/std_out_capture.h"
 

@@ -1,7 +1,7 @@
 #ifndef NATALBOX_SUPPORT_COMMAND_LINE_H_
 #define NATALBOX_SUPPORT_COMMAND_LINE_H_
 
-#include "support/str255.h"
+#include "base/str255.h"
 
 // The command line as the host gave it, argument 0 the program.
 struct CommandLine {

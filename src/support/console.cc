@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "support/host/break_key.h"
+#include "host/break_key.h"
 #include "support/runtime_error.h"
 
 namespace {

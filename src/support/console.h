@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "support/host/console_host.h"
-#include "support/host/key_decoder.h"
-#include "support/screen.h"
-#include "support/str255.h"
+#include "base/screen.h"
+#include "base/str255.h"
+#include "host/console_host.h"
+#include "host/key_decoder.h"
 
 // The local screen, keyboard and speaker of one run.
 struct Console {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "support/digits.h"
+#include "base/digits.h"
 #include "support/runtime_error.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "support/host/clock.h"
-#include "support/host/file_system.h"
-#include "support/str255.h"
+#include "base/str255.h"
+#include "host/clock.h"
+#include "host/file_system.h"
 
 // "Wednesday June 15, 1994".
 Str255 LongDateString(const Date& date);

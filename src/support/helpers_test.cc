@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/host/clock.h"
+#include "host/clock.h"
 #include "support/text_file.h"
 #include "testing/program_end.h"
 #include "testing/temp_dir.h"

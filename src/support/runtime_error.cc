@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "support/digits.h"
+#include "base/digits.h"
 
 void AbortWithError(int code, uint16_t where, uint16_t operation) {
   throw ProgramEnd{code, true, where, operation};

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "support/dos_error.h"
+#include "host/host_error.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
-#include "support/host/file_system.h"
+#include "base/str255.h"
+#include "host/file_system.h"
 #include "support/runtime_error.h"
-#include "support/str255.h"
 
 // A handle of the file system, given up unless it was closed: when the run
 // ends early, a replacement being written is discarded unseen.

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/break_key.h"
+#include "host/console_host.h"
 #include "support/console.h"
-#include "support/host/break_key.h"
-#include "support/host/console_host.h"
 
 // Terminal bytes of the keys the tests type.
 namespace keys {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/host/file_system.h"
+#include "host/file_system.h"
 
 // Passes every operation to the host file system but fails the one numbered
 // `fail_at` (from 1) with `code`, and keeps a journal of what was asked.

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "host/console_host.h"
 #include "support/console.h"
-#include "support/host/console_host.h"
 #include "testing/program_end.h"
 
 // Plays back cursor addressing, erase, SGR, mode switches and UTF-8 glyphs,

@@ -32,10 +32,7 @@ struct Bulletins {
 
 Bulletins Write(Variant variant, const std::string& minutes) {
   e2e::TempDir dir;
-  Config config;
-  config[kDisplayPath] = Str255(dir.path());
-  config[kExtraMinutes] = Str255(minutes);
-  WriteBulletins(HostFiles(), variant, config);
+  WriteBulletins(HostFiles(), variant, {Str255(dir.path()), Str255(minutes)});
   return {dir.ReadFile("sfbday.BBS"), dir.ReadFile("sfbday.clr")};
 }
 

@@ -1,0 +1,29 @@
+#ifndef NATALBOX_BASE_PC_KEYS_H_
+#define NATALBOX_BASE_PC_KEYS_H_
+
+#include <cstdint>
+
+// What GetKey returns: the PC's character codes of a few keys, and the
+// keyboard scan codes that follow a 0 for keys without a character.
+namespace pc_key {
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEsc = 27;
+
+constexpr uint8_t kShiftTab = 15;
+constexpr uint8_t kF1 = 59;  // F2 to F10 follow at 60 to 68
+constexpr uint8_t kHome = 71;
+constexpr uint8_t kUp = 72;
+constexpr uint8_t kPageUp = 73;
+constexpr uint8_t kLeft = 75;
+constexpr uint8_t kRight = 77;
+constexpr uint8_t kEnd = 79;
+constexpr uint8_t kDown = 80;
+constexpr uint8_t kPageDown = 81;
+constexpr uint8_t kInsert = 82;
+constexpr uint8_t kDelete = 83;
+constexpr uint8_t kF11 = 133;
+constexpr uint8_t kF12 = 134;
+}  // namespace pc_key
+
+#endif  // NATALBOX_BASE_PC_KEYS_H_

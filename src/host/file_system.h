@@ -1,0 +1,59 @@
+#ifndef NATALBOX_HOST_FILE_SYSTEM_H_
+#define NATALBOX_HOST_FILE_SYSTEM_H_
+
+#include <string_view>
+
+#include "base/dos_error.h"
+
+// The host file system as the program sees it: DOS paths (backslashes,
+// names matched without regard to letter case) and DOS error codes. Every
+// operation returns 0 or a code. Narrow so that tests can fail any step.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // A directory search: entries of every kind, * and ? in the last part.
+  // 0 found, kFileNotFound when the name or a directory on the way is not
+  // there, any other code when the search itself failed.
+  virtual int Exists(std::string_view path) = 0;
+
+  virtual int OpenRead(std::string_view path, int* handle) = 0;
+  // Reads up to n bytes; *got is 0 at the end of the file.
+  virtual int Read(int handle, char* buf, int n, int* got) = 0;
+
+  // A new file beside `path` that replaces it whole when closed, so a
+  // failure or a kill never leaves a torn file behind.
+  virtual int OpenReplace(std::string_view path, int* handle) = 0;
+  // An existing file, for reading its tail and writing over its end.
+  virtual int OpenAppend(std::string_view path, int* handle) = 0;
+  virtual int Size(int handle, long long* size) = 0;
+  virtual int ReadAt(int handle, long long offset, char* buf, int n,
+                     int* got) = 0;
+  virtual int Truncate(int handle, long long size) = 0;
+  // Where the next Write of an append handle lands, instead of the end.
+  virtual int Seek(int handle, long long offset) = 0;
+  // Where the handle's last Write ended, or where Seek put it; 0 before
+  // either.
+  virtual int Tell(int handle, long long* offset) = 0;
+
+  virtual int Write(int handle, const char* buf, int n) = 0;
+  // Ends the use of a handle; a replacement is synced and renamed into place.
+  virtual int Close(int handle) = 0;
+  // Gives up a handle after a failure; a replacement is removed unseen.
+  virtual void Discard(int handle) = 0;
+
+  // An advisory lock, exclusive among the program's runs, on an existing
+  // file or directory, held until Close. Waits at most `timeout_ms`, then
+  // gives kLockViolation and no handle. Nothing stops a program that takes
+  // no lock.
+  virtual int OpenLock(std::string_view path, int timeout_ms, int* handle) = 0;
+};
+
+// The host's own file system.
+FileSystem& HostFiles();
+
+// Removes the new files of the replacements not yet closed, so that a
+// signal that ends the program leaves the old files alone; async-signal-safe.
+void RemoveReplacementFiles();
+
+#endif  // NATALBOX_HOST_FILE_SYSTEM_H_

@@ -1,0 +1,409 @@
+#include "host/file_system.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/temp_dir.h"
+
+// Failures a test cannot provoke on a real disk, injected in the calls the
+// host makes on paths that contain `path`; everything else passes to the C
+// library.
+namespace {
+struct Injected {
+  const char* path = nullptr;
+  int listing_open_errno = 0;
+  int listing_read_errno = 0;
+  int lstat_errno = 0;
+  int failing_listing = -1;
+  int directory_syncs = 0;
+  const char* counted_listing = nullptr;  // listings of this very path
+  int listings = 0;
+};
+Injected injected;
+
+template <typename F>
+F Next(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+bool Hits(const char* path, int fail_errno) {
+  return fail_errno != 0 && injected.path != nullptr &&
+         strstr(path, injected.path) != nullptr;
+}
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  static auto next = Next<int (*)(const char*, int, ...)>("open");
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list rest;
+    va_start(rest, flags);
+    mode = va_arg(rest, mode_t);
+    va_end(rest);
+  }
+  if (!(flags & O_DIRECTORY)) return next(path, flags, mode);
+  if (injected.counted_listing != nullptr &&
+      strcmp(path, injected.counted_listing) == 0)
+    ++injected.listings;
+  if (Hits(path, injected.listing_open_errno)) {
+    errno = injected.listing_open_errno;
+    return -1;
+  }
+  const int fd = next(path, flags, mode);
+  // A listing of another path may reuse the descriptor of a closed one.
+  injected.failing_listing = Hits(path, injected.listing_read_errno) ? fd : -1;
+  return fd;
+}
+
+extern "C" ssize_t getdents64(int fd, void* buffer, size_t length) {
+  static auto next = Next<ssize_t (*)(int, void*, size_t)>("getdents64");
+  if (fd != injected.failing_listing) return next(fd, buffer, length);
+  errno = injected.listing_read_errno;
+  return -1;
+}
+
+extern "C" int lstat(const char* path, struct stat* st) {
+  static auto next = Next<int (*)(const char*, struct stat*)>("lstat");
+  if (!Hits(path, injected.lstat_errno)) return next(path, st);
+  errno = injected.lstat_errno;
+  return -1;
+}
+
+extern "C" int fsync(int fd) {
+  static auto next = Next<int (*)(int)>("fsync");
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) ++injected.directory_syncs;
+  return next(fd);
+}
+
+namespace {
+
+// Runs `body` in a child as the ordinary user 65534 when the tests run as
+// root, where modes stop nothing; its exit status is the result.
+template <typename Body>
+int AsOrdinaryUser(Body body) {
+  constexpr uid_t kUser = 65534;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setresgid(kUser, kUser, kUser) != 0 ||
+                           setresuid(kUser, kUser, kUser) != 0))
+      _exit(99);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Which file a DOS path reaches: the content of the one opened.
+std::string Reach(const char* path) {
+  int h = -1;
+  int err = HostFiles().OpenRead(path, &h);
+  if (err != dos::kOk) return "error " + std::to_string(err);
+  char buf[64];
+  int got = 0;
+  HostFiles().Read(h, buf, sizeof buf, &got);
+  HostFiles().Close(h);
+  return std::string(buf, got);
+}
+
+TEST(PathResolutionTest, EverySpellingReachesTheFirstInByteOrder) {
+  TempDir dir;
+  dir.Write("Drop/DOOR.SYS", "upper");
+  dir.Write("Drop/door.sys", "lower");
+  dir.Write("Drop/Door.Sys", "mixed");
+  dir.Write("Drop/SFDOORS.DAT", "sf");
+  dir.Write("Work/Sub/Log.txt", "deep");
+  dir.Write("plain", "file");
+  struct {
+    const char* path;
+    std::string reached;
+  } cases[] = {
+      {"Drop\\door.sys", "upper"},  // even where the exact spelling exists
+      {"Drop\\Door.Sys", "upper"},
+      {"Drop\\DOOR.SYS", "upper"},
+      {"drop\\DOOR.sys", "upper"},  // of several, the first in byte order
+      {"DROP\\sfdoors.dat", "sf"},
+      {"drop/SfDoors.Dat", "sf"},  // slashes are separators too
+      {"work\\SUB\\log.TXT", "deep"},
+      {"drop\\\\sfdoors.dat", "sf"},  // a doubled separator is passed on
+      {"drop\\missing", "error 2"},
+      {"nodir\\door.sys", "error 3"},
+      {"plain\\door.sys", "error 3"},  // a file where a directory should be
+      {"drop", "error 5"},             // a directory read as a file
+  };
+  for (const auto& c : cases) EXPECT_EQ(Reach(c.path), c.reached) << c.path;
+}
+
+TEST(ReplaceTest, WritesTheExistingNameAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  dir.Write("SFBDAY.BBS", "old content that is longer");
+  int h = -1;
+  ASSERT_EQ(HostFiles().OpenReplace("sfbday.bbs", &h), dos::kOk);
+  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
+  // Until the close the old file stands whole.
+  EXPECT_EQ(dir.Read("SFBDAY.BBS"), "old content that is longer");
+  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
+  EXPECT_EQ(dir.Read("SFBDAY.BBS"), "new");
+  EXPECT_EQ(dir.List(), "SFBDAY.BBS ");
+
+  ASSERT_EQ(HostFiles().OpenReplace("SFBDAY.BBS", &h), dos::kOk);
+  ASSERT_EQ(HostFiles().Write(h, "torn", 4), dos::kOk);
+  HostFiles().Discard(h);
+  EXPECT_EQ(dir.Read("SFBDAY.BBS"), "new");
+  EXPECT_EQ(dir.List(), "SFBDAY.BBS ");
+}
+
+TEST(ReplaceTest, ThroughALinkReplacesItsTarget) {
+  TempDir dir;
+  dir.Write("real/sfdoors.dat", "old");
+  symlink("real/sfdoors.dat", "SFDOORS.DAT");
+  int h = -1;
+  ASSERT_EQ(HostFiles().OpenReplace("sfdoors.dat", &h), dos::kOk);
+  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
+  EXPECT_EQ(dir.Read("real/sfdoors.dat"), "new");
+  struct stat st;
+  ASSERT_EQ(lstat("SFDOORS.DAT", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// The directories of an absolute path are resolved once: every later
+// spelling reaches the same twin, a failure is looked at again, and files
+// are always looked up afresh.
+TEST(PathResolutionTest, AbsoluteDirectoriesResolvedOnce) {
+  TempDir dir;
+  dir.Write("Node/DOOR.SYS", "first");
+  dir.Write("node/DOOR.SYS", "second");
+  dir.Write("node/EXTRA", "only in the later twin");
+  const std::string top = dir.path() + "/";
+  const std::string node = top + "node\\";
+  injected = {.path = top.c_str(), .listing_open_errno = EIO};
+  EXPECT_EQ(Reach((node + "door.sys").c_str()), "error 162");
+  injected = {.counted_listing = top.c_str()};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (const char* spelling : {"node", "NODE", "Node", "nOdE"}) {
+      EXPECT_EQ(Reach((top + spelling + "\\door.sys").c_str()), "first");
+      EXPECT_EQ(Reach((top + spelling + "\\extra").c_str()), "error 2");
+    }
+  }
+  // Once for each spelling, in the first round only.
+  EXPECT_EQ(injected.listings, 4);
+  dir.Write("Node/extra", "new");
+  EXPECT_EQ(Reach((node + "EXTRA").c_str()), "new");
+  EXPECT_EQ(HostFiles().Exists(node + "e*"), dos::kOk);
+  injected = {};
+}
+
+// Looking is not finding: a search that fails gives its code; only the
+// absence of the name or of a directory on the way is "not found".
+TEST(PathResolutionTest, FailedSearchIsNoAbsence) {
+  TempDir dir;
+  dir.Write("node/DOOR.SYS", "door");
+  struct {
+    const char* what;
+    Injected fault;
+    int code;
+  } cases[] = {
+      {"listing, an I/O error", {.listing_open_errno = EIO}, 162},
+      {"listing, no memory", {.listing_open_errno = ENOMEM}, 8},
+      {"listing, too many open files", {.listing_open_errno = EMFILE}, 4},
+      {"reading the listing, an I/O error", {.listing_read_errno = EIO}, 161},
+      // Not listable, so the names are looked up one by one.
+      {"looking up a name, an I/O error",
+       {.listing_open_errno = EACCES, .lstat_errno = EIO},
+       162},
+      {"looking up a name, no search permission",
+       {.listing_open_errno = EACCES, .lstat_errno = EACCES},
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    injected = c.fault;
+    injected.path = "node/";
+    EXPECT_EQ(HostFiles().Exists("node\\door.sys"), c.code);
+    EXPECT_EQ(HostFiles().Exists("node\\d*.sys"), c.code);
+    EXPECT_EQ(Reach("node\\door.sys"), "error " + std::to_string(c.code));
+    int h = -1;
+    EXPECT_EQ(HostFiles().OpenReplace("node\\sfdoors.dat", &h), c.code);
+    EXPECT_EQ(HostFiles().OpenAppend("node\\door.sys", &h), c.code);
+    EXPECT_EQ(HostFiles().OpenLock("node\\door.sys", 0, &h), c.code);
+    injected = {};
+    EXPECT_EQ(dir.List("node"), "DOOR.SYS ");  // no second file beside it
+  }
+  EXPECT_EQ(HostFiles().Exists("node\\door.sys"), dos::kOk);
+  EXPECT_EQ(HostFiles().Exists("node\\sfdoors.dat"), dos::kFileNotFound);
+  EXPECT_EQ(HostFiles().Exists("nodir\\door.sys"), dos::kFileNotFound);
+  EXPECT_EQ(HostFiles().Exists("node\\door.sys\\x"), dos::kFileNotFound);
+}
+
+// A node directory of mode 711 may be searched but not listed: the name is
+// tried as written, in upper case and in lower case.
+TEST(PathResolutionTest, SearchableButNotListable) {
+  TempDir dir;
+  dir.Write("node/DOOR.SYS", "upper");
+  dir.Write("node/sfdoors.dat", "lower");
+  dir.Write("node/Mixed.Txt", "mixed");
+  dir.Write("closed/DOOR.SYS", "closed");
+  chmod(dir.path().c_str(), 0711);
+  chmod("node", 0711);
+  chmod("closed", 0700);
+  const struct {
+    const char* path;
+    std::string reached;
+  } cases[] = {
+      {"node\\door.sys", "upper"},    {"node\\DOOR.SYS", "upper"},
+      {"node\\Door.Sys", "upper"},    {"node\\SFDOORS.DAT", "lower"},
+      {"node\\Mixed.Txt", "mixed"},   {"node\\mixed.txt", "error 2"},
+      {"node\\missing", "error 2"},   {"closed\\DOOR.SYS", "error 5"},
+      {"closed\\missing", "error 5"},
+  };
+  int failed = AsOrdinaryUser([&] {
+    int bad = 0;
+    for (const auto& c : cases) {
+      std::string got = Reach(c.path);
+      if (got != c.reached) {
+        fprintf(stderr, "%s reached %s\n", c.path, got.c_str());
+        ++bad;
+      }
+    }
+    return bad;
+  });
+  ASSERT_NE(failed, 99) << "could not become an ordinary user";
+  EXPECT_EQ(failed, 0);
+}
+
+// Only regular files are read or written; nothing in a file's place makes
+// an open wait.
+TEST(SpecialFileTest, RefusedAtOnceWithACode) {
+  TempDir dir;
+  mkfifo("fifo", 0666);
+  symlink("/dev/zero", "zero");
+  mknod("device", S_IFCHR | 0666, makedev(1, 3));  // as /dev/null
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  snprintf(addr.sun_path, sizeof addr.sun_path, "%s/socket",
+           dir.path().c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  mkdir("directory", 0755);
+  symlink("nowhere", "dangling");
+  const struct {
+    const char* name;
+    int code;
+  } cases[] = {
+      {"fifo", 5},   {"zero", 5},      {"device", 5},
+      {"socket", 5}, {"directory", 5}, {"dangling", 2},
+  };
+  alarm(10);  // an open that waits fails the test instead of hanging it
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HostFiles().Exists(c.name), dos::kOk);  // an entry of any kind
+    int h = -1;
+    EXPECT_EQ(HostFiles().OpenRead(c.name, &h), c.code);
+    EXPECT_EQ(HostFiles().OpenAppend(c.name, &h), c.code);
+    EXPECT_EQ(HostFiles().OpenReplace(c.name, &h), c.code);
+  }
+  alarm(0);
+  close(sock);
+  EXPECT_EQ(dir.List(), "dangling device directory fifo socket zero ");
+}
+
+TEST(ReplaceTest, SyncsTheDirectoryAfterTheRename) {
+  TempDir dir;
+  dir.Write("natalbox.dat", "old");
+  int h = -1;
+  ASSERT_EQ(HostFiles().OpenReplace("NATALBOX.DAT", &h), dos::kOk);
+  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
+  injected.directory_syncs = 0;
+  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
+  EXPECT_EQ(injected.directory_syncs, 1);
+  EXPECT_EQ(dir.Read("natalbox.dat"), "new");
+}
+
+// Restoring the owner clears set-user-ID and set-group-ID; the mode is
+// restored after it.
+TEST(ReplaceTest, KeepsOwnerAndSetIdBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives a file away";
+  TempDir dir;
+  dir.Write("tool", "old");
+  ASSERT_EQ(chown("tool", 65534, 65534), 0);
+  ASSERT_EQ(chmod("tool", 06755), 0);
+  int h = -1;
+  ASSERT_EQ(HostFiles().OpenReplace("TOOL", &h), dos::kOk);
+  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
+  struct stat st;
+  ASSERT_EQ(stat("tool", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 06755u);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(dir.Read("tool"), "new");
+}
+
+TEST(LockTest, ExclusiveBoundedAndGoneWithItsHolder) {
+  TempDir dir;
+  dir.Write("CALLERS.LOG", "log");
+  const std::string before = dir.List();
+  for (const char* path : {".", "callers.log"}) {
+    SCOPED_TRACE(path);
+    int held = -1;
+    ASSERT_EQ(HostFiles().OpenLock(path, 0, &held), dos::kOk);
+    int other = -1;
+    timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    EXPECT_EQ(HostFiles().OpenLock(path, 100, &other), dos::kLockViolation);
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    long waited_ms = (end.tv_sec - start.tv_sec) * 1000 +
+                     (end.tv_nsec - start.tv_nsec) / 1000000;
+    EXPECT_GE(waited_ms, 100);
+    EXPECT_LT(waited_ms, 2000);
+    ASSERT_EQ(HostFiles().Close(held), dos::kOk);
+    ASSERT_EQ(HostFiles().OpenLock(path, 0, &other), dos::kOk);
+    ASSERT_EQ(HostFiles().Close(other), dos::kOk);
+
+    // A holder that is killed lets go at once.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int h = -1;
+      if (HostFiles().OpenLock(path, 0, &h) != dos::kOk) _exit(1);
+      write(ready[1], "x", 1);
+      pause();
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(HostFiles().OpenLock(path, 0, &other), dos::kLockViolation);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    ASSERT_EQ(HostFiles().OpenLock(path, 1000, &other), dos::kOk);
+    ASSERT_EQ(HostFiles().Close(other), dos::kOk);
+  }
+  int h = -1;
+  EXPECT_EQ(HostFiles().OpenLock("missing", 0, &h), dos::kFileNotFound);
+  mkfifo("fifo", 0666);
+  EXPECT_EQ(HostFiles().OpenLock("fifo", 0, &h), dos::kAccessDenied);
+  unlink("fifo");
+  EXPECT_EQ(dir.List(), before);  // no lock file left behind
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+#ifndef NATALBOX_HOST_HOST_ERROR_H_
+#define NATALBOX_HOST_HOST_ERROR_H_
+
+#include "base/dos_error.h"
+
+enum class HostOp { kOpen, kRead, kWrite };
+
+// The DOS error code for a host errno, the one place the two meet.
+int HostErrorToDos(int host_errno, HostOp op);
+
+#endif  // NATALBOX_HOST_HOST_ERROR_H_

@@ -1,0 +1,174 @@
+#include "host/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Key values for a burst of input bytes, then for the quiet after it.
+std::vector<int> Decode(const std::string& bytes, bool then_quiet = true) {
+  KeyDecoder decoder;
+  std::vector<int> keys;
+  uint8_t out[kMaxKeyValues];
+  for (char byte : bytes) {
+    const int n = FeedKeyByte(decoder, static_cast<uint8_t>(byte), out);
+    keys.insert(keys.end(), out, out + n);
+  }
+  if (then_quiet) {
+    const int n = FlushKeyDecoder(decoder, out);
+    keys.insert(keys.end(), out, out + n);
+    EXPECT_FALSE(KeyDecoderPending(decoder));
+  }
+  return keys;
+}
+
+TEST(KeyDecoderTest, Sequences) {
+  const struct {
+    std::string bytes;
+    std::vector<int> keys;
+  } cases[] = {
+      {"a", {'a'}},
+      {"\r", {13}},
+      {"\x03", {3}},
+      {"\x7f", {8}},
+      {std::string(1, '\0'), {0, 3}},
+      {"\x1b[A", {0, 72}},
+      {"\x1b[B", {0, 80}},
+      {"\x1b[C", {0, 77}},
+      {"\x1b[D", {0, 75}},
+      {"\x1bOA", {0, 72}},
+      {"\x1bOD", {0, 75}},
+      {"\x1b[H", {0, 71}},
+      {"\x1b[F", {0, 79}},
+      {"\x1bOH", {0, 71}},
+      {"\x1bOF", {0, 79}},
+      {"\x1b[1~", {0, 71}},
+      {"\x1b[2~", {0, 82}},
+      {"\x1b[3~", {0, 83}},
+      {"\x1b[4~", {0, 79}},
+      {"\x1b[5~", {0, 73}},
+      {"\x1b[6~", {0, 81}},
+      {"\x1b[7~", {0, 71}},
+      {"\x1b[8~", {0, 79}},
+      {"\x1bOP", {0, 59}},
+      {"\x1bOS", {0, 62}},
+      {"\x1b[11~", {0, 59}},
+      {"\x1b[15~", {0, 63}},
+      {"\x1b[17~", {0, 64}},
+      {"\x1b[21~", {0, 68}},
+      {"\x1b[23~", {0, 133}},
+      {"\x1b[24~", {0, 134}},
+      {"\x1b[[A", {0, 59}},
+      {"\x1b[[E", {0, 63}},
+      {"\x1b[Z", {0, 15}},
+      // Modifiers are dropped: the plain key.
+      {"\x1b[1;5A", {0, 72}},
+      {"\x1b[3;2~", {0, 83}},
+      {"\x1b[1;2P", {0, 59}},
+      // Unknown sequences vanish whole, the next key intact.
+      {"\x1b[99~x", {'x'}},
+      {"\x1b[16~x", {'x'}},
+      {"\x1b[<0;10;5Mx", {'x'}},
+      {"\x1b[?1;2cx", {'x'}},
+      {"\x1bOzx", {'x'}},
+      {"\x1b[[Zx", {'x'}},
+      {"\x1b[" + std::string(40, '1') + "~x", {'x'}},
+      {"\x1b[4444444444~x", {'x'}},
+      // Esc with a letter, digit, - or = in one burst is Alt and that key.
+      {"\x1bx", {0, 45}},
+      {"\x1bQ", {0, 16}},
+      {"\x1b"
+       "a",
+       {0, 30}},
+      {"\x1b"
+       "1",
+       {0, 120}},
+      {"\x1b"
+       "0",
+       {0, 129}},
+      {"\x1b=", {0, 131}},
+      // An Esc before any other byte that starts no sequence is a key of
+      // its own.
+      {"\x1b!", {27, '!'}},
+      {"\x1b\r", {27, 13}},
+      {"\x1b\x1b[A", {27, 0, 72}},
+      {std::string("\x1b\0", 2), {27, 0, 3}},
+      // A control byte breaks a sequence off and counts alone.
+      {"\x1b[1\r", {13}},
+      // Typed UTF-8 becomes the PC's byte when the set has the character.
+      {"\xc3\xa9", {130}},
+      {"\xe2\x96\x88", {219}},
+      {"\xe2\x82\xac", {}},
+      {"\xc3x", {'x'}},
+      {"\x80x", {'x'}},
+      // Overlong forms are no characters; they must not make a lone 0.
+      {"\xe0\x80\x80x", {'x'}},
+      {"\xf0\x80\x80\x81x", {'x'}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(KeyDecoderTest, KeypadAndRxvtKeys) {
+  const struct {
+    std::string bytes;
+    std::vector<int> keys;
+  } cases[] = {
+      // The keypad in application mode types its characters.
+      {"\x1bOM", {13}},
+      {"\x1bOj", {'*'}},
+      {"\x1bOk", {'+'}},
+      {"\x1bOl", {','}},
+      {"\x1bOm", {'-'}},
+      {"\x1bOn", {'.'}},
+      {"\x1bOo", {'/'}},
+      {"\x1bOp", {'0'}},
+      {"\x1bOt", {'4'}},
+      {"\x1bOy", {'9'}},
+      {"\x1bOMx", {13, 'x'}},
+      // Only SS3 is the keypad: CSI with these finals is no key.
+      {"\x1b[Mx", {'x'}},
+      {"\x1b[jx", {'x'}},
+      // rxvt's Shift, Ctrl and Ctrl-Shift keys end at $, ^ and @.
+      {"\x1b[2$", {0, 82}},
+      {"\x1b[3$x", {0, 83, 'x'}},
+      {"\x1b[11^", {0, 59}},
+      {"\x1b[5^x", {0, 73, 'x'}},
+      {"\x1b[3@x", {0, 83, 'x'}},
+      {"\x1b[99$x", {'x'}},
+      // The Linux console's function keys take only a final byte; anything
+      // else is no key and the next key survives.
+      {"\x1b[[Fx", {'x'}},
+      {"\x1b[[\x1b[A", {0, 72}},
+      {"\x1b[[\r", {13}},
+      {"\x1bO\x1bOy", {'9'}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(KeyDecoderTest, LoneEscWaitsForTheQuiet) {
+  EXPECT_EQ(Decode("\x1b", false), std::vector<int>{});
+  EXPECT_EQ(Decode("\x1b", true), std::vector<int>{27});
+  // An unfinished sequence is no key at all.
+  EXPECT_EQ(Decode("\x1b[", true), std::vector<int>{});
+  EXPECT_EQ(Decode("\x1b[1;5", true), std::vector<int>{});
+}
+
+TEST(KeyDecoderTest, HeldBytesSurviveBetweenFeeds) {
+  KeyDecoder decoder;
+  uint8_t out[kMaxKeyValues];
+  EXPECT_EQ(FeedKeyByte(decoder, 27, out), 0);
+  EXPECT_TRUE(KeyDecoderPending(decoder));
+  EXPECT_EQ(FeedKeyByte(decoder, '[', out), 0);
+  EXPECT_EQ(FeedKeyByte(decoder, 'B', out), 2);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], 80);
+  EXPECT_FALSE(KeyDecoderPending(decoder));
+}
+
+}  // namespace

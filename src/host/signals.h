@@ -1,0 +1,10 @@
+#ifndef NATALBOX_HOST_SIGNALS_H_
+#define NATALBOX_HOST_SIGNALS_H_
+
+// The signals that end, stop, continue or resize the program: the terminal
+// is given back and the replacement file being written is removed before
+// the program dies of the signal, so that its parent sees why; a stop lends
+// the terminal to the shell, and the screen is drawn anew on return.
+void InstallSignalHandlers();
+
+#endif  // NATALBOX_HOST_SIGNALS_H_

@@ -1,0 +1,17 @@
+#ifndef NATALBOX_HOST_TERMINAL_H_
+#define NATALBOX_HOST_TERMINAL_H_
+
+// What signal handlers may ask of the terminal host; each is
+// async-signal-safe.
+
+// Modes, colours, autowrap and cursor back as the user had them; the screen
+// stays. Raw mode stays off until ResumeTerminal.
+void SuspendTerminal();
+// Raw mode again after a stop, and the whole screen sent anew at once.
+void ResumeTerminal();
+// The terminal changed its size: the screen is drawn for it at once.
+void NoteTerminalResized();
+// Wakes a wait for a key, so that it sees the break key at once.
+void WakeKeyWait();
+
+#endif  // NATALBOX_HOST_TERMINAL_H_

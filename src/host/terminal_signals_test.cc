@@ -1,0 +1,236 @@
+// Signals that end, stop, continue or resize the program while it holds the
+// terminal in raw mode, in a pseudo-terminal.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "base/dos_error.h"
+#include "host/break_key.h"
+#include "host/file_system.h"
+#include "host/signals.h"
+#include "support/console.h"
+#include "testing/pty_child.h"
+
+namespace {
+
+// The child inherits what the test sets here before the fork.
+bool wait_for_key = true;
+
+// Shows "ready", then waits: for keys, whose codes it writes on row 2 until
+// "q", or in a long pause as during the door's beeps.
+void ReadyThenWait(Console& console) {
+  InstallBreakKey();
+  InstallSignalHandlers();
+  ClearScreen(console);
+  SetCursorVisible(console, false);
+  ConsoleWrite(console, "ready");
+  if (!wait_for_key) {
+    Pause(console, 10000);
+    return;
+  }
+  MoveCursor(console, 1, 2);
+  EchoKeyCodes(console);
+}
+
+bool Shows(const std::string& output, size_t from, const char* text) {
+  return output.find(text, from) != std::string::npos;
+}
+
+// The modes a shell's terminal has and the program's raw mode takes away.
+void ExpectCooked(const termios& modes) {
+  EXPECT_TRUE(modes.c_lflag & ECHO);
+  EXPECT_TRUE(modes.c_lflag & ICANON);
+  EXPECT_TRUE(modes.c_lflag & ISIG);
+  EXPECT_TRUE(modes.c_iflag & ICRNL);
+  EXPECT_TRUE(modes.c_iflag & IXON);
+}
+
+TEST(TerminalSignalsTest, EndingSignalsGiveTheTerminalBackAndKill) {
+  const int signals[] = {SIGHUP,  SIGQUIT, SIGTERM,     SIGUSR1,
+                         SIGUSR2, SIGALRM, SIGRTMIN + 1};
+  for (bool key_wait : {true, false}) {
+    for (int sig : signals) {
+      SCOPED_TRACE(std::string(strsignal(sig)) +
+                   (key_wait ? ", waiting for a key" : ", in a pause"));
+      wait_for_key = key_wait;
+      PtyChild child(80, 25, ReadyThenWait);
+      ASSERT_TRUE(child.WaitUntil(
+          [](const std::string& output) { return Shows(output, 0, "ready"); }));
+      const size_t mark = child.output().size();
+      kill(child.pid(), sig);
+      EXPECT_EQ(child.WaitExit(), 128 + sig) << "killed by the signal";
+      ExpectCooked(child.Modes());
+      const std::string after = child.output().substr(mark);
+      EXPECT_NE(after.find("\x1b[?25h"), std::string::npos) << "cursor shown";
+      EXPECT_NE(after.find("\x1b[0m"), std::string::npos) << "colours reset";
+    }
+  }
+}
+
+TEST(TerminalSignalsTest, InterruptWhileWaitingIsTheBreakKeyAtOnce) {
+  wait_for_key = true;
+  PtyChild child(80, 25, ReadyThenWait);
+  ASSERT_TRUE(child.WaitUntil(
+      [](const std::string& output) { return Shows(output, 0, "ready"); }));
+  kill(child.pid(), SIGINT);
+  EXPECT_EQ(child.WaitExit(), 255);
+  ExpectCooked(child.Modes());
+}
+
+TEST(TerminalSignalsTest, AKillDuringARewriteLeavesTheOldFileAlone) {
+  for (int sig : {SIGHUP, SIGTERM, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    char dir[] = "/tmp/natalbox-signal-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/natalbox.dat";
+    std::ofstream(file) << "old\r\n";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      InstallSignalHandlers();
+      FileSystem& fs = HostFiles();
+      int handle = -1;
+      if (fs.OpenReplace(file, &handle) != dos::kOk) _exit(1);
+      if (fs.Write(handle, "new\r\n", 5) != dos::kOk) _exit(1);
+      raise(sig);
+      _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    std::set<std::string> names;
+    DIR* d = opendir(dir);
+    ASSERT_NE(d, nullptr);
+    while (dirent* e = readdir(d)) names.insert(e->d_name);
+    closedir(d);
+    EXPECT_EQ(names, (std::set<std::string>{".", "..", "natalbox.dat"}));
+    std::ifstream in(file);
+    std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(content, "old\r\n");
+    for (const std::string& name : names) {
+      if (name != "." && name != "..")
+        unlink((std::string(dir) + "/" + name).c_str());
+    }
+    rmdir(dir);
+  }
+}
+
+// A pseudo-terminal's child leads an orphaned process group, which the
+// kernel does not stop; the terminal is given back and taken again all the
+// same. A real stop is in the tmux tests.
+TEST(TerminalSignalsTest, ContinueTakesRawModeAgainAndDrawsTheWholeScreen) {
+  wait_for_key = true;
+  for (int sig : {SIGCONT, SIGTSTP}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtyChild child(80, 25, ReadyThenWait);
+    ASSERT_TRUE(child.WaitUntil(
+        [](const std::string& output) { return Shows(output, 0, "ready"); }));
+    const size_t mark = child.output().size();
+    kill(child.pid(), sig);
+    // Drawn anew without a key: erased, then the text again.
+    ASSERT_TRUE(child.WaitUntil([mark](const std::string& output) {
+      const size_t erase = output.find("\x1b[2J", mark);
+      return erase != std::string::npos && Shows(output, erase, "ready");
+    }));
+    const termios modes = child.Modes();
+    EXPECT_FALSE(modes.c_lflag & ECHO);
+    EXPECT_FALSE(modes.c_lflag & ICANON);
+    child.Type("aq");
+    EXPECT_EQ(child.WaitExit(), 0);
+    TinyTerm term(80, 25);
+    term.Play(child.output());
+    EXPECT_EQ(term.Row(2).substr(0, 4), "97  ") << "no key from the signal";
+  }
+}
+
+TEST(TerminalSignalsTest, AResizeDrawsForTheNewSizeWhileWaiting) {
+  wait_for_key = true;
+  PtyChild child(100, 30, ReadyThenWait);
+  ASSERT_TRUE(child.WaitUntil(
+      [](const std::string& output) { return Shows(output, 0, "ready"); }));
+  const size_t mark = child.output().size();
+  child.Resize(40, 10);
+  ASSERT_TRUE(child.WaitUntil([mark](const std::string& output) {
+    const size_t erase = output.find("\x1b[2J", mark);
+    return erase != std::string::npos && Shows(output, erase, "ready");
+  }));
+  TinyTerm small(40, 10);
+  small.Play(child.output().substr(mark));
+  EXPECT_EQ(small.faults, std::vector<std::string>{}) << "nothing off the edge";
+  EXPECT_EQ(small.Row(1).substr(0, 6), "ready ");
+  child.Type("bq");
+  EXPECT_EQ(child.WaitExit(), 0);
+  TinyTerm term(40, 10);
+  term.Play(child.output().substr(mark));
+  EXPECT_EQ(term.Row(2).substr(0, 4), "98  ") << "no key from the resize";
+}
+
+// What the parent set to be ignored stays ignored; the rest ends the program
+// as killed by the signal.
+TEST(TerminalSignalsTest, SignalsIgnoredByTheParentStayIgnored) {
+  for (int sig : {SIGHUP, SIGTERM, SIGTSTP, SIGRTMIN}) {
+    SCOPED_TRACE(strsignal(sig));
+    for (bool ignored : {true, false}) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        // A group of its own, whose parent is outside it: not orphaned, so
+        // the stop signal does stop it.
+        setpgid(0, 0);
+        if (ignored) signal(sig, SIG_IGN);
+        InstallSignalHandlers();
+        raise(sig);
+        _exit(7);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+      if (ignored) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+      } else if (sig == SIGTSTP) {
+        EXPECT_TRUE(WIFSTOPPED(status)) << status;
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+      } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+      }
+    }
+  }
+}
+
+// The program's own write to a pipe no one reads fails with EPIPE; a SIGPIPE
+// someone sends ends the program as killed by it.
+TEST(TerminalSignalsTest, BrokenPipeFailsTheWriteASentSigpipeEnds) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    InstallSignalHandlers();
+    int broken[2];
+    if (pipe(broken) != 0) _exit(1);
+    close(broken[0]);
+    if (write(broken[1], "x", 1) != -1 || errno != EPIPE) _exit(2);
+    if (write(ready[1], "r", 1) != 1) _exit(3);
+    pause();
+    _exit(4);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the write to the broken pipe";
+  close(ready[0]);
+  kill(pid, SIGPIPE);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The terminal host in a pseudo-terminal: what reaches the terminal is
+// played back on a small model of one, so that the tests see the screen a
+// user sees, whatever the frames looked like.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "host/break_key.h"
+#include "host/console_host.h"
+#include "support/console.h"
+#include "testing/pty_child.h"
+
+namespace {
+
+TEST(TerminalTest, NothingIsWrittenBeforeTheProgramDraws) {
+  PtyChild child(80, 25, [](Console& console) {
+    ShowScreen(console);
+    MoveCursor(console, 10, 10);
+  });
+  EXPECT_EQ(child.WaitExit(), 0);
+  EXPECT_EQ(child.output(), "");
+}
+
+TEST(TerminalTest, FramesDrawTheScreenAndLaterOnlyTheChanges) {
+  PtyChild child(100, 30, [](Console& console) {
+    ClearScreen(console);
+    SetBackground(console, 1);
+    SetForeground(console, 12);
+    MoveCursor(console, 3, 13);
+    ConsoleWrite(console, static_cast<char>(254));
+    SetForeground(console, 16 + 15);
+    ConsoleWrite(console, static_cast<char>(27));
+    SetBackground(console, 0);
+    SetForeground(console, 7);
+    PutCell(console, 80, 25, 'Z');
+    MoveCursor(console, 5, 20);
+    GetKey(console);
+    PutCell(console, 1, 1, 'q');
+    GetKey(console);
+  });
+  // A whole frame ends by setting the cursor's visibility.
+  ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
+    return output.find("\x1b[?25h") != std::string::npos;
+  }));
+  const size_t first = child.output().size();
+  child.Type("a");
+  ASSERT_TRUE(child.WaitUntil([first](const std::string& output) {
+    return output.find('q', first) != std::string::npos;
+  }));
+  const std::string second = child.output().substr(first);
+  child.Type("b");
+  EXPECT_EQ(child.WaitExit(), 0);
+
+  TinyTerm term(100, 30);
+  term.Play(child.output());
+  EXPECT_EQ(term.faults, std::vector<std::string>{});
+  EXPECT_EQ(term.scrolls, 0) << "the last cell must not scroll";
+  EXPECT_EQ(term.glyphs[12][2], 0x25A0u);
+  EXPECT_EQ(term.sgr[12][2], "0;91;44");
+  EXPECT_EQ(term.glyphs[12][3], 0x2190u);
+  EXPECT_EQ(term.sgr[12][3], "0;97;44;5");
+  EXPECT_EQ(term.glyphs[24][79], static_cast<uint32_t>('Z'));
+  EXPECT_EQ(term.sgr[24][79], "0;37;40");
+  EXPECT_EQ(term.glyphs[0][0], static_cast<uint32_t>('q'));
+  EXPECT_EQ(term.column, 5);
+  EXPECT_EQ(term.row, 20);
+  EXPECT_TRUE(term.autowrap);
+  EXPECT_TRUE(term.cursor_visible);
+  EXPECT_LT(second.size(), 40u) << "one changed cell, not a whole frame";
+  EXPECT_NE(second.find('q'), std::string::npos);
+
+  const termios modes = child.Modes();
+  EXPECT_TRUE(modes.c_lflag & ECHO) << "the terminal's modes are restored";
+  EXPECT_TRUE(modes.c_lflag & ICANON);
+}
+
+TEST(TerminalTest, ASmallTerminalShowsTheTopLeftPart) {
+  PtyChild child(40, 10, [](Console& console) {
+    ClearScreen(console);
+    for (int row = 1; row <= kScreenRows; ++row) {
+      MoveCursor(console, 1, row);
+      for (int c = 0; c < kScreenColumns; ++c)
+        PutCell(console, c + 1, row, 'a' + row);
+    }
+    MoveCursor(console, 70, 20);
+  });
+  EXPECT_EQ(child.WaitExit(), 0);
+  TinyTerm term(40, 10);
+  term.Play(child.output());
+  EXPECT_EQ(term.faults, std::vector<std::string>{});
+  EXPECT_EQ(term.scrolls, 0);
+  EXPECT_EQ(term.Row(1), std::string(40, 'b'));
+  EXPECT_EQ(term.Row(10), std::string(40, 'k'));
+  EXPECT_EQ(term.column, 40) << "the cursor is clamped to what is shown";
+  EXPECT_EQ(term.row, 10);
+}
+
+TEST(TerminalTest, KeysAreDecodedAndCtrlCIsAKeyWhileWaiting) {
+  PtyChild child(80, 25, [](Console& console) {
+    ClearScreen(console);
+    SetCursorVisible(console, false);
+    EchoKeyCodes(console);
+  });
+  // One key at a time, each after the answer to the one before: a Ctrl-C
+  // that comes while the program is busy between two waits is the break key.
+  const struct {
+    const char* key;
+    const char* screen;
+  } keys[] = {{"\x1b[A", "0 72 "},           {"\x03", "0 72 3 "},
+              {"\x1bOP", "0 72 3 0 59 "},    {"\r", "0 72 3 0 59 13 "},
+              {"\x7f", "0 72 3 0 59 13 8 "}, {"\x1b", "0 72 3 0 59 13 8 27 "}};
+  ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
+    return output.find("\x1b[?25l") != std::string::npos;
+  })) << "the first frame";
+  for (const auto& k : keys) {
+    child.Type(k.key);
+    ASSERT_TRUE(child.WaitForTopRow(k.screen)) << k.screen;
+  }
+  child.Type("q");
+  EXPECT_EQ(child.WaitExit(), 0);
+  TinyTerm term(80, 25);
+  term.Play(child.output());
+  EXPECT_EQ(term.Row(1).substr(0, 25), "0 72 3 0 59 13 8 27      ");
+  EXPECT_EQ(term.scrolls, 0);
+  EXPECT_TRUE(term.cursor_visible) << "visible again at the end";
+}
+
+TEST(TerminalTest, InterruptOutsideAWaitIsTheBreakKey) {
+  PtyChild child(80, 25, [](Console& console) {
+    InstallBreakKey();
+    ClearScreen(console);
+    ConsoleWrite(console, "ready");
+    Pause(console, 1500);
+    ConsoleWrite(console, "late");
+  });
+  ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
+    return output.find("ready") != std::string::npos;
+  }));
+  child.Type("\x03");
+  EXPECT_EQ(child.WaitExit(), 255);
+  TinyTerm term(80, 25);
+  term.Play(child.output());
+  EXPECT_EQ(term.Row(1).substr(0, 9), "ready^C  ");
+  EXPECT_EQ(term.row, 2);
+  EXPECT_EQ(term.column, 1);
+  EXPECT_TRUE(child.Modes().c_lflag & ECHO);
+}
+
+TEST(TerminalTest, WithoutATerminalKeysComeFromStandardInput) {
+  int keys[2], report[2];
+  ASSERT_EQ(pipe(keys), 0);
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // no controlling terminal
+    dup2(keys[0], 0);
+    close(keys[1]);
+    dup2(report[1], 3);
+    RunOnTerminal([](Console& console) {
+      ClearScreen(console);
+      ConsoleWrite(console, "unseen");
+      for (;;) {
+        const char key = static_cast<char>(GetKey(console));
+        if (write(3, &key, 1) != 1) _exit(1);
+      }
+    });
+  }
+  close(keys[0]);
+  close(report[1]);
+  ASSERT_EQ(write(keys[1], "a\x1b[B", 4), 4);
+  close(keys[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255) << "the end of input is the break key";
+  char got[8];
+  const ssize_t n = read(report[0], got, sizeof got);
+  close(report[0]);
+  EXPECT_EQ(std::string(got, n > 0 ? n : 0), std::string("a\0P", 3));
+}
+
+}  // namespace
