@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr std::string_view kLogName = "\\callers.log";
-
 constexpr const char* kRule =
     "   -------------------------------------------------";
 
@@ -24,13 +22,17 @@ void WriteLine(TextWriter& log, const char* text) {
 
 }  // namespace
 
+bool LoggingOn(const Config& config) {
+  const Str255& flag = config[kLogFlag];
+  return flag == "Y" || flag == "y";
+}
+
 void AppendCallersLog(FileSystem& fs, const Config& config,
                       const Str255& name) {
-  const Str255& flag = config[kLogFlag];
-  if (flag != "Y" && flag != "y") return;
+  if (!LoggingOn(config)) return;
   // The log is the BBS's: never created here.
   const Str255 path =
-      JoinPath(config[kWorkPath], kLogName, site::kCallersLogCheck);
+      JoinPath(config[kWorkPath], kCallersLogName, site::kCallersLogCheck);
   if (!FileExists(fs, path, site::kCallersLogCheck)) return;
   // Nodes take turns at the cut and the append, and at a rollback: the lock
   // outlives the writer.

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr const char* kListFile = "natalbox.dat";
 constexpr const char* kNotUsed = "Not Used";
 
 // A list of a new day before anyone is served: what a reset gives.
@@ -17,6 +16,19 @@ void ResetForToday(const Str255& date, GiftList& list) {
 
 }  // namespace
 
+int NamesInList(const GiftList& list) {
+  int names = 0;
+  for (int i = 2; i <= GiftList::kCount; ++i)
+    names += list[i] != kNotUsed && list[i] != "0";
+  return names;
+}
+
+void ResetForNewDay(const Date& today, GiftList& list) {
+  const Str255 date = LongDateString(today);
+  // In memory only; the file keeps its old day until someone is served.
+  if (list[1] != date) ResetForToday(date, list);
+}
+
 FileHandle LockGiftList(FileSystem& fs) {
   // The directory, not the list: the list is replaced by a new file at each
   // rewrite, and may not exist yet. No lock file is left behind.
@@ -24,21 +36,19 @@ FileHandle LockGiftList(FileSystem& fs) {
 }
 
 void LoadGiftList(FileSystem& fs, const Date& today, GiftList& list) {
-  const Str255 date = LongDateString(today);
-  if (FileExists(fs, kListFile, site::kGiftListCheck)) {
-    ReadLines(fs, kListFile, list, site::kGiftListRead);
+  if (FileExists(fs, kGiftListFile, site::kGiftListCheck)) {
+    ReadLines(fs, kGiftListFile, list, site::kGiftListRead);
   } else {
-    list[1] = date;
+    list[1] = LongDateString(today);
     for (int i = 2; i <= GiftList::kCount; ++i) list[i] = kNotUsed;
-    WriteLines(fs, kListFile, list, site::kGiftListCreate);
+    WriteLines(fs, kGiftListFile, list, site::kGiftListCreate);
     // A new list is read back without its last line, which stands as "0",
     // as on a list reset for the day.
-    ReadLines(fs, kListFile, list.lines, GiftList::kCount - 1,
+    ReadLines(fs, kGiftListFile, list.lines, GiftList::kCount - 1,
               site::kGiftListReadBack);
     list[GiftList::kCount] = "0";
   }
-  // In memory only; the file keeps its old day until someone is served.
-  if (list[1] != date) ResetForToday(date, list);
+  ResetForNewDay(today, list);
 }
 
 void RecordRecipient(FileSystem& fs, const Date& today, GiftList& list,
@@ -46,5 +56,5 @@ void RecordRecipient(FileSystem& fs, const Date& today, GiftList& list,
   for (int i = GiftList::kCount; i > 2; --i) list[i] = list[i - 1];
   list[2] = name;
   list[1] = LongDateString(today);
-  WriteLines(fs, kListFile, list, site::kGiftListWrite);
+  WriteLines(fs, kGiftListFile, list, site::kGiftListWrite);
 }

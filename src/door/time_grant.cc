@@ -9,6 +9,8 @@ namespace {
 
 constexpr int kSecondsPerMinute = 60;
 
+}  // namespace
+
 // Minutes beyond +-546 do not fit the seconds; they stop at the nearest end
 // rather than wrap to a wrong sign.
 int16_t ExtraSeconds(const Config& config) {
@@ -17,8 +19,6 @@ int16_t ExtraSeconds(const Config& config) {
   if (seconds < INT16_MIN) return INT16_MIN;
   return static_cast<int16_t>(seconds);
 }
-
-}  // namespace
 
 bool EligibleForTime(const DoorLines& door_lines, const Config& config) {
   return TextToSaturatedInt(door_lines[kDoorSysSecurityLine]) >=
