@@ -6,6 +6,7 @@
 #include "door/run_driver.h"
 #include "door/run_state.h"
 #include "program/logo.h"
+#include "program/text_commands.h"
 #include "support/console.h"
 #include "support/helpers.h"
 #include "support/runtime_error.h"
@@ -89,10 +90,15 @@ void RunDoor(const Platform& platform, const CommandLine& command_line,
 int RunProgram(const Platform& platform, const CommandLine& command_line,
                bool stdout_terminal) {
   Console console{platform.host};
-  StdOutput out{console, stdout_terminal};
+  // A text command's answer is text to read or keep, even on a terminal.
+  const TextCommand text_command = FindTextCommand(command_line);
+  const bool text = text_command != TextCommand::kNone;
+  StdOutput out{console, stdout_terminal && !text};
   int status = 0;
   try {
-    if (UpperCase(ArgText(command_line, 1)) == "/C") {
+    if (text) {
+      status = RunTextCommand(text_command, platform, command_line, out);
+    } else if (UpperCase(ArgText(command_line, 1)) == "/C") {
       ConfigEditor(console, platform.fs);
     } else {
       RunDoor(platform, command_line, out);
@@ -103,7 +109,7 @@ int RunProgram(const Platform& platform, const CommandLine& command_line,
     // Standard output may be what failed; the status still tells.
     if (end.report) (void)StdOutWrite(out, FormatReport(end).view());
   }
-  ShowScreen(console);
+  if (!text) ShowScreen(console);
   // The exit status already tells how the run ended; a last write that
   // fails here has no one left to report to.
   (void)StdOutFlush(out);
