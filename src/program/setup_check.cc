@@ -74,45 +74,76 @@ std::string DosError(int code) {
   }
 }
 
-// What a lookup gave: found, not there (either code), or failed.
+// What a lookup gave: found, not there, or failed, as the run's search
+// tells it; what is there, and the code of an absence, as Inspect does.
 struct Lookup {
+  int search;
   int code;
   EntryInfo info;
-  bool found() const { return code == dos::kOk; }
+  bool found() const { return search == dos::kOk && code == dos::kOk; }
   bool missing() const {
-    return code == dos::kFileNotFound || code == dos::kPathNotFound;
+    return search == dos::kFileNotFound &&
+           (code == dos::kFileNotFound || code == dos::kPathNotFound);
   }
-  std::string where() const { return info.host_path; }
+  int failure() const {
+    return search != dos::kOk && search != dos::kFileNotFound ? search : code;
+  }
+  // A directory looked up through its "." is shown without it.
+  std::string where() const {
+    std::string_view path = info.host_path;
+    if (path == "/.") return "/";
+    if (path.ends_with("/.")) path.remove_suffix(2);
+    return std::string(path);
+  }
   bool file() const { return info.kind == EntryInfo::Kind::kFile; }
   bool directory() const { return info.kind == EntryInfo::Kind::kDirectory; }
 };
 
 Lookup Look(FileSystem& fs, const Str255& path) {
   Lookup lookup;
+  lookup.search = fs.Exists(path.view());
   lookup.code = fs.Inspect(path.view(), &lookup.info);
   return lookup;
 }
 
+// Inspect tells a missing name from a missing directory on the way.
 std::string NotFound(const Lookup& lookup) {
   return "not found (" + DosError(lookup.code) + "), looked for as " +
          lookup.where();
 }
 
 std::string LookupFailed(const Lookup& lookup) {
-  return "the lookup failed with " + DosError(lookup.code) + " at " +
+  return "the lookup failed with " + DosError(lookup.failure()) + " at " +
          lookup.where();
 }
 
-// The names a run joins must fit its 255-byte texts; a run ends with code 3
-// where they do not.
+// As the run looks for a directory: its own "." entry, found only when it
+// is one, joined as the run joins a file name.
+constexpr std::string_view kItself = "\\.";
+
+// Why a directory's "." is not there: the path is not, or is something else.
+std::string NoDirectory(FileSystem& fs, const Str255& path) {
+  const Lookup itself = Look(fs, path);
+  if (itself.found()) return itself.where() + " is no directory";
+  return itself.missing() ? NotFound(itself) : LookupFailed(itself);
+}
+
+// The names a run joins must fit its 255-byte texts.
+bool Fits(const Str255& dir, std::string_view name) {
+  return dir.size() + name.size() <= static_cast<size_t>(Str255::kCapacity);
+}
+
+std::string TooLong(const Str255& dir, std::string_view name) {
+  return Quoted(dir) + " and " + std::string(name.substr(1)) +
+         " make more than 255 characters: a run that needs the file ends "
+         "with Runtime error 003";
+}
+
+// Where a run always joins the name: a problem when it does not fit.
 bool Joinable(Report& report, std::string_view topic, const Str255& dir,
               std::string_view name) {
-  if (dir.size() + name.size() <= static_cast<size_t>(Str255::kCapacity))
-    return true;
-  Problem(report, topic,
-          Quoted(dir) + " and " + std::string(name) +
-              " make more than 255 characters: a run that needs the file "
-              "ends with Runtime error 003");
+  if (Fits(dir, name)) return true;
+  Problem(report, topic, TooLong(dir, name));
   return false;
 }
 
@@ -192,8 +223,13 @@ void CheckWorkDirectory(Report& report, FileSystem& fs, const Config& config) {
       Line(report, "work directory", text + "; not used while logging is off");
     }
   };
-  const Lookup dir = Look(fs, work);
-  if (dir.missing()) return report_unused(NotFound(dir));
+  if (!Fits(work, kCallersLogName)) {
+    return logging
+               ? Problem(report, "CALLERS.LOG", TooLong(work, kCallersLogName))
+               : Line(report, "CALLERS.LOG", TooLong(work, kCallersLogName));
+  }
+  const Lookup dir = Look(fs, work + kItself);
+  if (dir.missing()) return report_unused(NoDirectory(fs, work));
   if (!dir.found()) {
     if (logging) {
       Problem(report, "work directory",
@@ -204,9 +240,7 @@ void CheckWorkDirectory(Report& report, FileSystem& fs, const Config& config) {
     }
     return;
   }
-  if (!dir.directory()) return report_unused(dir.where() + " is no directory");
   Line(report, "work directory", dir.where() + " is a directory");
-  if (!Joinable(report, "CALLERS.LOG", work, kCallersLogName)) return;
   const Lookup log = Look(fs, work + kCallersLogName);
   if (log.missing()) {
     return report_unused("CALLERS.LOG " + NotFound(log) +
@@ -247,11 +281,11 @@ void CheckDisplayDirectory(Report& report, FileSystem& fs,
   const char* topic = "display directory";
   const std::string fails = ": a served run ends with a run-time error";
   if (!Joinable(report, topic, display, kPlainBulletinName)) return;
-  const Lookup dir = Look(fs, display);
-  if (dir.missing()) return Problem(report, topic, NotFound(dir) + fails);
+  const Lookup dir = Look(fs, display + kItself);
+  if (dir.missing()) {
+    return Problem(report, topic, NoDirectory(fs, display) + fails);
+  }
   if (!dir.found()) return Problem(report, topic, LookupFailed(dir) + fails);
-  if (!dir.directory())
-    return Problem(report, topic, dir.where() + " is no directory" + fails);
   if (!dir.info.writable) {
     return Problem(report, topic,
                    dir.where() +
@@ -272,9 +306,7 @@ void CheckDisplayDirectory(Report& report, FileSystem& fs,
     } else if (!bulletin.file() || !bulletin.info.replaceable) {
       Problem(report, shown,
               "found as " + bulletin.where() +
-                  ", which the door may not "
-                  "replace" +
-                  fails);
+                  ", which the door may not replace" + fails);
     }
   }
 }
@@ -402,7 +434,6 @@ void CheckCaller(Report& report, FileSystem& fs, const Date& today,
   const bool sf_read =
       ReadDropFile(report, fs, drop_dir, kSfDoorsFile, "SFDOORS.DAT",
                    site::kSfDoorsRead, sf_lines, sf_doors);
-  bool birth_date_usable = false;
   if (door_read) {
     const Str255& birth = door_lines[kDoorSysBirthDateLine];
     Line(report, "caller",
@@ -422,8 +453,6 @@ void CheckCaller(Report& report, FileSystem& fs, const Date& today,
                   " does not begin with two digits, a hyphen and two digits: "
                   "the door reads the birth date as MM-DD, so the caller is "
                   "never found to have a birthday");
-    } else {
-      birth_date_usable = true;
     }
   }
   if (sf_read) {
@@ -447,7 +476,8 @@ void CheckCaller(Report& report, FileSystem& fs, const Date& today,
       Number(TextToSaturatedInt((*config)[kMinSecurity]));
   Line(report, "caller",
        "level " + level +
-           (gift ? " reaches the minimum " + minimum + ": the time is granted"
+           (gift ? " reaches the minimum " + minimum +
+                       ": the caller gets the time"
                  : " is below the minimum " + minimum +
                        ": a greeting, no time"));
   if (gift && sf_read && !sf_doors.info.replaceable) {
@@ -455,7 +485,7 @@ void CheckCaller(Report& report, FileSystem& fs, const Date& today,
             "the door may not replace " + sf_doors.where() +
                 ": a run that grants time ends with a run-time error");
   }
-  if (list == nullptr || !birth_date_usable) return;
+  if (list == nullptr) return;
   const std::string today_text =
       std::string(LongDateString(today).view()) + ", month and day " +
       std::string(Left(NumericDateString(today), 5).view());

@@ -147,7 +147,7 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
         "DOOR.SYS: found as /",
         "caller: name \"John Smith\" (DOOR.SYS line 10), level \"20\" (line "
         "15), birth date \"06-15-70\" (line 32)",
-        "caller: level 20 reaches the minimum 10: the time is granted",
+        "caller: level 20 reaches the minimum 10: the caller gets the time",
         "a run now: the caller's birthday (Monday June 15, 2026, month and "
         "day 06-15): served, 1800 seconds into SFDOORS.DAT line 16",
         "result: no problem found"},
@@ -203,6 +203,8 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        {"problem: DOOR.SYS: line 32 \"06/15/70\" does not begin with two "
         "digits, a hyphen and two digits: the door reads the birth date as "
         "MM-DD",
+        "a run now: not the caller's birthday (Monday June 15, 2026, month and "
+        "day 06-15): nothing is given",
         "result: 1 problem found"},
        1,
        0,
@@ -227,6 +229,22 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        {"problem: SFDOORS.DAT: line 1 holds a line feed",
         "so the time would not land on line 16", "result: 1 problem found"},
        1,
+       0,
+       true},
+      {"no CALLERS.LOG, logging off",
+       [](const TempDir& dir) {
+         ASSERT_EQ(remove(dir.Path("work/CALLERS.LOG").c_str()), 0);
+         Replace(dir, "door/natalbox.cfg",
+                 CrLf({dir.Path("work"), dir.Path("display"), "600", "N", "10"})
+                     .c_str());
+       },
+       false,
+       {"setting 3, extra minutes: \"600\": 600 minutes, 32767 seconds "
+        "granted (held at the end of the 16-bit range)",
+        "setting 4, logging: \"N\": off, no entry in CALLERS.LOG",
+        "CALLERS.LOG not found (DOS error 2, file not found)",
+        "; not used while logging is off", "result: no problem found"},
+       0,
        0,
        true},
       {"a caller served today",
