@@ -64,14 +64,14 @@ void ShowConfigScreen(Console& console) {
 
 // Every check comes before the first write, so an error screen leaves all
 // files as they were.
+// `drop_dir` is argument 1.
 void RunDoor(const Platform& platform, const CommandLine& command_line,
-             StdOutput& out) {
+             const Str255& drop_dir, StdOutput& out) {
   Console& console = out.console;
   FileSystem& fs = platform.fs;
   StartupLogo(out);
   if (ArgCount(command_line) == 0) return ShowErrorScreen(console, kNoArgument);
   RunState run;
-  const Str255 drop_dir = ArgText(command_line, 1);
   run.door_sys = JoinPath(drop_dir, kDoorSysFile, site::kDoorSysCheck);
   if (!FileExists(fs, run.door_sys, site::kDoorSysCheck)) {
     return ShowErrorScreen(console, kNoDoorSys);
@@ -91,17 +91,18 @@ int RunProgram(const Platform& platform, const CommandLine& command_line,
                bool stdout_terminal) {
   Console console{platform.host};
   // A text command's answer is text to read or keep, even on a terminal.
-  const TextCommand text_command = FindTextCommand(command_line);
+  const Str255 first = ArgText(command_line, 1);
+  const TextCommand text_command = FindTextCommand(first);
   const bool text = text_command != TextCommand::kNone;
   StdOutput out{console, stdout_terminal && !text};
   int status = 0;
   try {
     if (text) {
       status = RunTextCommand(text_command, platform, command_line, out);
-    } else if (UpperCase(ArgText(command_line, 1)) == "/C") {
+    } else if (UpperCase(first) == "/C") {
       ConfigEditor(console, platform.fs);
     } else {
-      RunDoor(platform, command_line, out);
+      RunDoor(platform, command_line, first, out);
     }
   } catch (const ProgramEnd& end) {
     // Every file was given up on the way here, before the report.

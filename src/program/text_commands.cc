@@ -32,8 +32,7 @@ int WriteText(StdOutput& out, std::string_view text) {
 
 }  // namespace
 
-TextCommand FindTextCommand(const CommandLine& command_line) {
-  const Str255 first = ArgText(command_line, 1);
+TextCommand FindTextCommand(const Str255& first) {
   if (UpperCase(first) == "/T") return TextCommand::kCheck;
   if (first == "--help" || first == "/?") return TextCommand::kHelp;
   if (first == "--version") return TextCommand::kVersion;

@@ -10,7 +10,8 @@
 // "--version". Any other argument 1 keeps its meaning.
 enum class TextCommand { kNone, kCheck, kHelp, kVersion };
 
-TextCommand FindTextCommand(const CommandLine& command_line);
+// `first` is argument 1.
+TextCommand FindTextCommand(const Str255& first);
 // Returns the exit status; `out` must not be a terminal's.
 int RunTextCommand(TextCommand command, const Platform& platform,
                    const CommandLine& command_line, StdOutput& out);
