@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "support/helpers.h"
+#include "support/number_text.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ int16_t Cut(int64_t whole) {
 }
 
 int16_t Saturated(int64_t whole) {
-  return static_cast<int16_t>(whole < -32768 ? -32768
+  return static_cast<int16_t>(whole < -32768  ? -32768
                               : whole > 32767 ? 32767
                                               : whole);
 }

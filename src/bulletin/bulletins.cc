@@ -7,7 +7,7 @@
 
 #include "base/str255.h"
 #include "bulletin/bulletin_text.h"
-#include "support/helpers.h"
+#include "support/dos_path.h"
 #include "support/text_file.h"
 
 namespace {

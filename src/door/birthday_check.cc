@@ -1,6 +1,6 @@
 #include "door/birthday_check.h"
 
-#include "support/helpers.h"
+#include "support/date_text.h"
 #include "support/text_file.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "door/gift_list.h"
 
-#include "support/helpers.h"
+#include "support/date_text.h"
+#include "support/dos_path.h"
 #include "support/text_file.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "support/helpers.h"
+#include "support/number_text.h"
 #include "support/text_file.h"
 
 namespace {

@@ -1,0 +1,16 @@
+#include "support/dos_path.h"
+
+#include "support/runtime_error.h"
+
+bool FileExists(FileSystem& fs, const Str255& path, uint16_t site) {
+  const int code = fs.Exists(path.view());
+  if (code == dos::kFileNotFound) return false;
+  CheckDos(code, site, op::kSearch);
+  return true;
+}
+
+Str255 JoinPath(const Str255& dir, std::string_view name, uint16_t site) {
+  if (dir.size() + name.size() > static_cast<size_t>(Str255::kCapacity))
+    AbortWithError(dos::kPathNotFound, site, op::kOpen);
+  return dir + name;
+}
