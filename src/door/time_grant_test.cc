@@ -46,6 +46,34 @@ TEST(EligibleForTimeTest, LevelAgainstMinimum) {
   }
 }
 
+// Numbers of any length past 32 bits stop at the nearest end too: a level
+// or a minimum of 10, 11 or 20 digits, of either sign.
+constexpr const char* kBeyond32Bits[] = {"2147483648", "99999999999",
+                                         "99999999999999999999"};
+
+TEST(EligibleForTimeTest, NumbersOfAnyLengthStopAtTheNearestEnd) {
+  for (const char* digits : kBeyond32Bits) {
+    const std::string huge = digits;
+    const struct {
+      std::string level;
+      std::string minimum;
+      bool eligible;
+    } cases[] = {
+        {huge, "10", true},       {"20", huge, false},
+        {"32767", huge, true},    {"-" + huge, "10", false},
+        {"20", "-" + huge, true}, {"-32768", "-" + huge, true},
+    };
+    for (const auto& c : cases) {
+      DoorLines door;
+      door[15] = Str255(c.level);
+      Config config;
+      config[kMinSecurity] = Str255(c.minimum);
+      EXPECT_EQ(EligibleForTime(door, config), c.eligible)
+          << "level '" << c.level << "', minimum '" << c.minimum << "'";
+    }
+  }
+}
+
 std::string Numbered(int from, int to) {
   std::vector<std::string> lines;
   for (int i = from; i <= to; ++i) lines.push_back("L" + std::to_string(i));
@@ -91,6 +119,12 @@ TEST_F(GrantTimeTest, Line16HoldsTheMinutesInSeconds) {
       {"99999", "32767"},
       {"-40000", "-32768"},
       {"$8000", "32767"},
+      {"2147483648", "32767"},
+      {"99999999999", "32767"},
+      {"99999999999999999999", "32767"},
+      {"-2147483648", "-32768"},
+      {"-99999999999", "-32768"},
+      {"-99999999999999999999", "-32768"},
   };
   for (const auto& c : cases) {
     dir.Write("Node1/SFDOORS.DAT", Numbered(1, 34));

@@ -1,7 +1,6 @@
 #include "support/number_text.h"
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 
 #include "base/digits.h"
@@ -15,43 +14,61 @@ int DigitValue(char c, int base) {
   return -1;
 }
 
-// The value by the rules both conversions share, before any cut to 16 bits;
-// nothing when the text is not a number.
-std::optional<int32_t> ParseNumber(std::string_view s) {
+// A text read by the rules both conversions share.
+struct Number {
+  bool valid = false;
+  bool negative = false;
+  // Past 2147483647 decimal or 32 bits hexadecimal: `magnitude` then stops
+  // growing, as the digits still decide whether the text is a number.
+  bool beyond = false;
+  uint32_t magnitude = 0;
+};
+
+Number ParseNumber(std::string_view s) {
+  Number number;
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+    number.negative = s[i++] == '-';
   int base = 10;
   if (i < s.size() && s[i] == '$') {
     base = 16;
     ++i;
   }
-  if (i == s.size()) return std::nullopt;
-  uint64_t magnitude = 0;
+  if (i == s.size()) return number;
   const uint64_t limit = base == 10 ? 2147483647u : 0xFFFFFFFFu;
+  uint64_t magnitude = 0;
   for (; i < s.size(); ++i) {
-    int digit = DigitValue(s[i], base);
-    if (digit < 0) return std::nullopt;
-    magnitude = magnitude * base + digit;
-    if (magnitude > limit) return std::nullopt;
+    const int digit = DigitValue(s[i], base);
+    if (digit < 0) return number;
+    if (!number.beyond) magnitude = magnitude * base + digit;
+    if (magnitude > limit) number.beyond = true;
   }
-  // A hexadecimal text is a 32-bit pattern; the sign applies to it as such.
-  uint32_t value = static_cast<uint32_t>(magnitude);
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
+  number.valid = true;
+  number.magnitude = static_cast<uint32_t>(magnitude);
+  return number;
+}
+
+// A hexadecimal text is a 32-bit pattern; the sign applies to it as such.
+int32_t Value(const Number& number) {
+  const uint32_t value = number.magnitude;
+  return static_cast<int32_t>(number.negative ? 0u - value : value);
 }
 
 }  // namespace
 
 int16_t TextToInt(const Str255& text) {
-  const int32_t value = ParseNumber(text.view()).value_or(0);
-  return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
+  const Number number = ParseNumber(text.view());
+  if (!number.valid || number.beyond) return 0;
+  return static_cast<int16_t>(static_cast<uint16_t>(Value(number) & 0xFFFF));
 }
 
 int16_t TextToSaturatedInt(const Str255& text) {
-  const int32_t value = ParseNumber(text.view()).value_or(0);
-  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+  const Number number = ParseNumber(text.view());
+  if (!number.valid) return 0;
+  if (number.beyond) return number.negative ? INT16_MIN : INT16_MAX;
+  return static_cast<int16_t>(
+      std::clamp<int32_t>(Value(number), INT16_MIN, INT16_MAX));
 }
 
 Str255 IntToText(long value) {
