@@ -22,15 +22,26 @@ void WriteLine(TextWriter& log, const char* text) {
   EndLine(log);
 }
 
+bool LoggingOn(const Config& config) {
+  const Str255& flag = config[kLogFlag];
+  return flag == "Y" || flag == "y";
+}
+
+Str255 LogPath(const Config& config) {
+  return JoinPath(config[kWorkPath], kLogName, site::kCallersLogCheck);
+}
+
 }  // namespace
+
+void CheckCallersLogPath(const Config& config) {
+  if (LoggingOn(config)) LogPath(config);
+}
 
 void AppendCallersLog(FileSystem& fs, const Config& config,
                       const Str255& name) {
-  const Str255& flag = config[kLogFlag];
-  if (flag != "Y" && flag != "y") return;
+  if (!LoggingOn(config)) return;
   // The log is the BBS's: never created here.
-  const Str255 path =
-      JoinPath(config[kWorkPath], kLogName, site::kCallersLogCheck);
+  const Str255 path = LogPath(config);
   if (!FileExists(fs, path, site::kCallersLogCheck)) return;
   // Nodes take turns at the cut and the append, and at a rollback: the lock
   // outlives the writer.

@@ -72,21 +72,25 @@ struct Outcome {
   std::string output;
 };
 
-// Runs the door with a file system that fails operation `fail_at` (0: none)
-// with `code`.
-Outcome RunDoor(const TempDir& dir, int fail_at, int code) {
-  FaultyFileSystem faulty(HostFiles(), fail_at, code);
+// Runs the door on `fs` in the tree.
+Outcome RunDoorOn(const TempDir& dir, FileSystem& fs) {
   FakeConsoleHost silent;
   const std::string drop = dir.path() + "/node";
   const char* argv[] = {"natalbox", drop.c_str()};
   Outcome outcome;
-  {
-    InDirectory door(dir.path() + "/door");
-    StdOutCapture capture;
-    outcome.status = RunProgram(Platform{faulty, silent, Birthday},
-                                CommandLine{2, argv}, false);
-    outcome.output = capture.Output();
-  }
+  InDirectory door(dir.path() + "/door");
+  StdOutCapture capture;
+  outcome.status =
+      RunProgram(Platform{fs, silent, Birthday}, CommandLine{2, argv}, false);
+  outcome.output = capture.Output();
+  return outcome;
+}
+
+// Runs the door with a file system that fails operation `fail_at` (0: none)
+// with `code`.
+Outcome RunDoor(const TempDir& dir, int fail_at, int code) {
+  FaultyFileSystem faulty(HostFiles(), fail_at, code);
+  Outcome outcome = RunDoorOn(dir, faulty);
   outcome.operations = faulty.operations();
   outcome.journal = faulty.journal();
   if (faulty.failed()) {
@@ -231,6 +235,59 @@ TEST(DoorFaultsTest, NoDisplayDirectoryChangesNothing) {
       EXPECT_TRUE(o.output.ends_with(c.report)) << o.output;
       EXPECT_EQ(Snapshot(dir), before);
     }
+  }
+}
+
+// Runs that would write outside the tree are refused: a broken check must
+// not reach the real root.
+class NoRootWrites : public FaultyFileSystem {
+ public:
+  NoRootWrites() : FaultyFileSystem(HostFiles(), 0, 0) {}
+  int OpenReplace(std::string_view path, int* handle) override {
+    if (path.starts_with("\\")) return dos::kAccessDenied;
+    return FaultyFileSystem::OpenReplace(path, handle);
+  }
+};
+
+// A setting's path that holds a byte 0, and a display path that is empty,
+// name no directory the BBS uses: the run ends with code 3 at the step that
+// joins them, before anything is changed.
+TEST(DoorFaultsTest, PathsThatNameNoDirectoryChangeNothing) {
+  const std::string nul(1, '\0');
+  const struct {
+    const char* what;
+    const char* security;
+    std::string work;  // appended to the tree's path
+    std::string display;
+    bool empty_display;
+    const char* report;
+  } cases[] = {
+      {"display path with a byte 0, gift", "20", "/work",
+       "/display" + nul + "x", false, "Runtime error 003 at 0220:0001.\r\n"},
+      {"display path with a byte 0, greeting", "5", "/work",
+       "/display" + nul + "x", false, "Runtime error 003 at 0210:0001.\r\n"},
+      {"display path ending in a byte 0", "20", "/work", "/display" + nul,
+       false, "Runtime error 003 at 0220:0001.\r\n"},
+      {"work path with a byte 0", "20", "/work" + nul + "x", "/display", false,
+       "Runtime error 003 at 0151:0001.\r\n"},
+      {"empty display path, gift", "20", "/work", "", true,
+       "Runtime error 003 at 0220:0001.\r\n"},
+      {"empty display path, greeting", "5", "/work", "", true,
+       "Runtime error 003 at 0210:0001.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    LayTree(dir, c.security);
+    const std::string display = c.empty_display ? "" : dir.path() + c.display;
+    dir.Write("door/natalbox.cfg",
+              CrLf({dir.path() + c.work, display, "30", "Y", "10"}));
+    const std::map<std::string, std::string> before = Snapshot(dir);
+    NoRootWrites fs;
+    const Outcome o = RunDoorOn(dir, fs);
+    EXPECT_EQ(o.status, 3);
+    EXPECT_TRUE(o.output.ends_with(c.report)) << o.output;
+    EXPECT_EQ(Snapshot(dir), before);
   }
 }
 

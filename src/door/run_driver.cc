@@ -16,11 +16,12 @@ void ServeCaller(FileSystem& fs, const Date& today, RunState& run) {
   const BulletinVariant variant = EligibleForTime(run.door_lines, run.config)
                                       ? BulletinVariant::WithGift
                                       : BulletinVariant::GreetingOnly;
-  // A display directory that is not there is found before the time is granted.
+  // Paths that cannot serve are found before the time is granted.
   const BulletinSettings bulletin = {run.config[kDisplayPath],
                                      run.config[kExtraMinutes]};
   CheckDisplayDirectory(fs, variant, bulletin);
   if (variant == BulletinVariant::WithGift) {
+    CheckCallersLogPath(run.config);
     const SfDoorsLines sf_doors_lines = GrantTime(fs, run.sf_doors, run.config);
     WriteBulletins(fs, variant, bulletin);
     AppendCallersLog(fs, run.config, sf_doors_lines[kSfDoorsNameLine]);

@@ -62,4 +62,19 @@ TEST(JoinPathTest, AWholeThatDoesNotFitEndsTheRun) {
   EXPECT_EQ(ending.report, "Runtime error 003 at 0140:0001.\r\n");
 }
 
+// A byte 0 ends the host's name there: the whole would name another file.
+TEST(JoinPathTest, AByte0EndsTheRun) {
+  const std::string nul(1, '\0');
+  for (const std::string& dir : {"C:\\SF" + nul + "X", "C:\\SF" + nul}) {
+    Ending ending = RunToEnd(
+        [&] { JoinPath(Str255(dir), "\\door.sys", site::kDoorSysCheck); });
+    EXPECT_EQ(ending.status, 3);
+    EXPECT_EQ(ending.report, "Runtime error 003 at 0121:0001.\r\n");
+  }
+  Ending ending = RunToEnd([&] {
+    JoinPath("C:\\SF", "\\door" + nul + ".sys", site::kDoorSysCheck);
+  });
+  EXPECT_EQ(ending.status, 3);
+}
+
 }  // namespace
