@@ -25,7 +25,8 @@ class CallersLogTest : public ::testing::Test {
   }
   void Append(const char* flag, FileSystem& fs = HostFiles()) {
     config[kLogFlag] = flag;
-    AppendCallersLog(fs, config, "John Smith");
+    LoggedEntry entry;
+    AppendCallersLog(fs, config, "John Smith", entry);
   }
   TempDir dir;
   Config config;

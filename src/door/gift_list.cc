@@ -49,3 +49,12 @@ void RecordRecipient(FileSystem& fs, const Date& today, GiftList& list,
   list[1] = LongDateString(today);
   WriteLines(fs, kListFile, list, site::kGiftListWrite);
 }
+
+bool ListHolds(FileSystem& fs, const GiftList& list) {
+  GiftList file;
+  ReadLines(fs, kListFile, file, site::kGiftListRead);
+  for (int n = 1; n <= GiftList::kCount; ++n) {
+    if (file[n] != list[n]) return false;
+  }
+  return true;
+}

@@ -16,5 +16,7 @@ void LoadGiftList(FileSystem& fs, const Date& today, GiftList& list);
 // Puts the caller first and rewrites the file under today's date.
 void RecordRecipient(FileSystem& fs, const Date& today, GiftList& list,
                      const Str255& name);
+// Whether "natalbox.dat" holds `list` line for line.
+bool ListHolds(FileSystem& fs, const GiftList& list);
 
 #endif  // NATALBOX_DOOR_GIFT_LIST_H_

@@ -86,14 +86,17 @@ class GrantTimeTest : public ::testing::Test {
   void Grant(const char* minutes) {
     Config config;
     config[kExtraMinutes] = minutes;
-    sf = GrantTime(
-        HostFiles(),
-        Str255(dir.path()) + std::string_view("\\Node1\\sfdoors.dat"), config);
+    grant = {};
+    sf = GrantTime(HostFiles(), Path(), config, grant);
+  }
+  Str255 Path() const {
+    return Str255(dir.path()) + std::string_view("\\Node1\\sfdoors.dat");
   }
   std::string Result() { return dir.Read("Node1/SFDOORS.DAT"); }
 
   TempDir dir;
   SfDoorsLines sf;
+  TimeGrant grant;
 };
 
 TEST_F(GrantTimeTest, Line16HoldsTheMinutesInSeconds) {
