@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/crlf.h"
+#include "testing/faulty_file_system.h"
 #include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
@@ -184,4 +185,38 @@ TEST_F(GrantTimeTest, UnreadableFileEndsTheRunAndChangesNothing) {
   EXPECT_EQ(dir.List("Node1"), "SFDOORS.DAT ");
 }
 
+TEST_F(GrantTimeTest, TakingBackGivesLine16ItsOldTextAgain) {
+  const std::string old_file = Numbered(1, 15) + "120\r\n" + Numbered(17, 40);
+  dir.Write("Node1/SFDOORS.DAT", old_file);
+  Grant("30");
+  TakeBackTime(HostFiles(), Path(), grant);
+  EXPECT_EQ(Result(), old_file);
+  EXPECT_EQ(dir.List("Node1"), "SFDOORS.DAT ");
+}
+
+// Only the grant's own line 16 is taken back; a file that does not hold it
+// is not rewritten at all.
+TEST_F(GrantTimeTest, TakingBackLeavesALine16ThatIsNotTheGrant) {
+  const struct {
+    const char* what;
+    const char* now_line_16;
+  } cases[] = {
+      {"the grant never took the old file's place", "120"},
+      {"another program wrote line 16 since", "600"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("Node1/SFDOORS.DAT",
+              Numbered(1, 15) + "120\r\n" + Numbered(17, 34));
+    Grant("30");
+    const std::string now =
+        Numbered(1, 15) + c.now_line_16 + "\r\n" + Numbered(17, 34);
+    dir.Write("Node1/SFDOORS.DAT", now);
+    FaultyFileSystem journal(HostFiles(), 0, 0);
+    TakeBackTime(journal, Path(), grant);
+    EXPECT_EQ(Result(), now);
+    for (const std::string& op : journal.journal())
+      EXPECT_EQ(op.rfind("open-replace", 0), std::string::npos);
+  }
+}
 }  // namespace
