@@ -14,7 +14,7 @@ namespace {
 // A step of taking back what a failed run gave; its own failure is not
 // reported, as the run's report is the first failure's.
 template <typename Step>
-void TakeBack(Step step) {
+void WithoutReport(Step step) {
   try {
     step();
   } catch (const ProgramEnd&) {
@@ -42,11 +42,11 @@ void ServeWithTime(FileSystem& fs, const Date& today, RunState& run,
     // caller: the gift is then given whole.
     bool recorded = false;
     if (recording) {
-      TakeBack([&] { recorded = ListHolds(fs, run.gift_list); });
+      WithoutReport([&] { recorded = ListHolds(fs, run.gift_list); });
     }
     if (!recorded) {
-      TakeBack([&] { TakeBackCallersLog(fs, entry); });
-      TakeBack([&] { TakeBackTime(fs, run.sf_doors, grant); });
+      WithoutReport([&] { TakeBackCallersLog(fs, entry); });
+      WithoutReport([&] { TakeBackTime(fs, run.sf_doors, grant); });
     }
     throw;
   }
