@@ -63,7 +63,7 @@ void TakeBackTime(FileSystem& fs, const Str255& path, const TimeGrant& grant) {
   if (!grant.started || grant.old_line == grant.granted) return;
   // A grant that failed before its new file took the old one's place left
   // the file as it was.
-  SfDoorsLines now;
+  LineFile<kSfDoorsTimeLine> now;
   ReadLines(fs, path, now, site::kSfDoorsRead);
   if (now[kSfDoorsTimeLine] != grant.granted) return;
   ReplaceTimeLine(fs, path, grant.old_line, nullptr);
