@@ -1,32 +1,20 @@
 #include "door/gift_list.h"
 
-#include "support/helpers.h"
+#include "support/date_text.h"
+#include "support/dos_path.h"
 #include "support/text_file.h"
 
 namespace {
 
 constexpr const char* kNotUsed = "Not Used";
 
-// A list of a new day before anyone is served: what a reset gives.
-void ResetForToday(const Str255& date, GiftList& list) {
-  list[1] = date;
-  list[2] = kNotUsed;
-  for (int i = 3; i <= GiftList::kCount; ++i) list[i] = "0";
-}
-
 }  // namespace
 
 int NamesInList(const GiftList& list) {
   int names = 0;
-  for (int i = 2; i <= GiftList::kCount; ++i)
-    names += list[i] != kNotUsed && list[i] != "0";
+  for (int n = 2; n <= GiftList::kCount; ++n)
+    names += list[n] != kNotUsed && list[n] != "0";
   return names;
-}
-
-void ResetForNewDay(const Date& today, GiftList& list) {
-  const Str255 date = LongDateString(today);
-  // In memory only; the file keeps its old day until someone is served.
-  if (list[1] != date) ResetForToday(date, list);
 }
 
 FileHandle LockGiftList(FileSystem& fs) {
@@ -36,25 +24,48 @@ FileHandle LockGiftList(FileSystem& fs) {
 }
 
 void LoadGiftList(FileSystem& fs, const Date& today, GiftList& list) {
+  const Str255 date = LongDateString(today);
   if (FileExists(fs, kGiftListFile, site::kGiftListCheck)) {
     ReadLines(fs, kGiftListFile, list, site::kGiftListRead);
   } else {
-    list[1] = LongDateString(today);
+    list[1] = date;
     for (int i = 2; i <= GiftList::kCount; ++i) list[i] = kNotUsed;
     WriteLines(fs, kGiftListFile, list, site::kGiftListCreate);
     // A new list is read back without its last line, which stands as "0",
     // as on a list reset for the day.
-    ReadLines(fs, kGiftListFile, list.lines, GiftList::kCount - 1,
-              site::kGiftListReadBack);
+    LineFile<GiftList::kCount - 1> read_back;
+    ReadLines(fs, kGiftListFile, read_back, site::kGiftListReadBack);
+    for (int n = 1; n <= read_back.kCount; ++n) list[n] = read_back[n];
     list[GiftList::kCount] = "0";
   }
-  ResetForNewDay(today, list);
+  // In memory only; the file keeps its old day until someone is served.
+  KeepForToday(date, list);
+}
+
+void KeepForToday(const Str255& date, GiftList& list) {
+  if (list[1] == date) return;
+  list[1] = date;
+  list[2] = kNotUsed;
+  for (int n = 3; n <= GiftList::kCount; ++n) list[n] = "0";
+}
+
+void PutFirst(const Date& today, GiftList& list, const Str255& name) {
+  for (int n = GiftList::kCount; n > 2; --n) list[n] = list[n - 1];
+  list[2] = name;
+  list[1] = LongDateString(today);
 }
 
 void RecordRecipient(FileSystem& fs, const Date& today, GiftList& list,
                      const Str255& name) {
-  for (int i = GiftList::kCount; i > 2; --i) list[i] = list[i - 1];
-  list[2] = name;
-  list[1] = LongDateString(today);
+  PutFirst(today, list, name);
   WriteLines(fs, kGiftListFile, list, site::kGiftListWrite);
+}
+
+bool ListHolds(FileSystem& fs, const GiftList& list) {
+  GiftList file;
+  ReadLines(fs, kGiftListFile, file, site::kGiftListRead);
+  for (int n = 1; n <= GiftList::kCount; ++n) {
+    if (file[n] != list[n]) return false;
+  }
+  return true;
 }

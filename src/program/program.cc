@@ -8,7 +8,7 @@
 #include "program/logo.h"
 #include "program/text_commands.h"
 #include "support/console.h"
-#include "support/helpers.h"
+#include "support/dos_path.h"
 #include "support/runtime_error.h"
 #include "support/std_output.h"
 

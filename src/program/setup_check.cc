@@ -10,7 +10,9 @@
 #include "door/gift_list.h"
 #include "door/run_driver.h"
 #include "door/time_grant.h"
-#include "support/helpers.h"
+#include "support/date_text.h"
+#include "support/dos_path.h"
+#include "support/number_text.h"
 #include "support/runtime_error.h"
 #include "support/text_file.h"
 
@@ -162,19 +164,15 @@ std::string_view WithoutSeparator(std::string_view name) {
   return name;
 }
 
-// The names a run joins must fit its 255-byte texts; a run that needs the
-// joined name ends with code 3 where they do not.
-bool Fits(const Str255& dir, std::string_view name) {
-  return dir.size() + name.size() <= static_cast<size_t>(Str255::kCapacity);
-}
+// A run that needs a name it cannot join ends with code 3.
 constexpr const char* kTooLong =
-    " make more than 255 characters: a run that needs the file ends with "
-    "Runtime error 003";
+    " cannot be joined (more than 255 characters, or a byte 0): a run that "
+    "needs the file ends with Runtime error 003";
 
-// Where a run always joins the name: a problem when it does not fit.
-bool Joinable(Report& report, std::string_view topic, const Str255& dir,
-              std::string_view name) {
-  if (Fits(dir, name)) return true;
+// Where a run always joins the name: a problem when it cannot.
+bool JoinOrReport(Report& report, std::string_view topic, const Str255& dir,
+                  std::string_view name) {
+  if (Joinable(dir, name)) return true;
   Problem(report, topic, ": ", Quote{dir}, " and ", WithoutSeparator(name),
           kTooLong);
   return false;
@@ -255,7 +253,7 @@ void CheckWorkDirectory(Report& report, FileSystem& fs, const Config& config) {
   constexpr const char* kTimeFails =
       ": a run that grants time ends with a run-time error";
   NoteDriveLetter(report, fs, "the work path", work);
-  if (!Fits(work, kCallersLogName)) {
+  if (!Joinable(work, kCallersLogName)) {
     if (logging) {
       return Problem(report, "CALLERS.LOG: ", Quote{work}, " and callers.log",
                      kTooLong);
@@ -308,7 +306,12 @@ void CheckDisplayDirectory(Report& report, FileSystem& fs,
   constexpr const char* kServedFails =
       ": a served run ends with a run-time error";
   NoteDriveLetter(report, fs, "the display path", display);
-  if (!Joinable(report, "display directory", display, kPlainBulletinName))
+  if (display.empty()) {
+    return Problem(report, kTopic,
+                   "the display path is empty and names no directory of the "
+                   "BBS: a served run ends with Runtime error 003");
+  }
+  if (!JoinOrReport(report, "display directory", display, kPlainBulletinName))
     return;
   const Lookup dir = Look(fs, (display + kItself).view());
   if (dir.missing()) {
@@ -382,8 +385,8 @@ bool CheckDoorDirectory(Report& report, FileSystem& fs, const Date& today,
     }
   }
   // A list created by the run holds today's date and placeholders only, as
-  // one reset for the day does: both serve the same callers.
-  ResetForNewDay(today, list);
+  // one kept for today does: both serve the same callers.
+  KeepForToday(LongDateString(today), list);
   return true;
 }
 
@@ -410,7 +413,7 @@ template <int N>
 bool ReadDropFile(Report& report, FileSystem& fs, const Str255& dir,
                   std::string_view name, const char* shown, uint16_t read_site,
                   LineFile<N>& lines, Lookup& lookup) {
-  if (!Joinable(report, shown, dir, name)) return false;
+  if (!JoinOrReport(report, shown, dir, name)) return false;
   const Str255 path = dir + name;
   lookup = Look(fs, path.view());
   if (lookup.missing()) {

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "base/str255.h"
 #include "program/setup_check.h"
-#include "support/helpers.h"
 #include "support/runtime_error.h"
 
 namespace {
