@@ -181,6 +181,18 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        1,
        3,
        false},
+      {"an empty display path",
+       [](const TempDir& dir) {
+         Replace(dir, "door/natalbox.cfg",
+                 CrLf({dir.Path("work"), "", "30", "Y", "10"}).c_str());
+       },
+       false,
+       {"problem: display directory: the display path is empty and names no "
+        "directory of the BBS",
+        "result: 1 problem found"},
+       1,
+       3,
+       false},
       {"no CALLERS.LOG, logging on",
        [](const TempDir& dir) {
          ASSERT_EQ(remove(dir.Path("work/CALLERS.LOG").c_str()), 0);
