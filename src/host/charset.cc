@@ -35,8 +35,13 @@ std::optional<Charset> CharsetOfLocaleName(std::string_view name) {
   const size_t dot = name.find('.');
   if (dot == std::string_view::npos) return std::nullopt;
   // language_territory.codeset@modifier
-  const std::string_view codeset = name.substr(dot + 1);
-  return CharsetOfCodeset(codeset.substr(0, codeset.find('@')));
+  std::string_view codeset = name;
+  codeset.remove_prefix(dot + 1);
+  const size_t modifier = codeset.find('@');
+  if (modifier != std::string_view::npos) {
+    codeset.remove_suffix(codeset.size() - modifier);
+  }
+  return CharsetOfCodeset(codeset);
 }
 
 // Read without setlocale, which would also change how the program folds
