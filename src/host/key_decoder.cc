@@ -202,9 +202,16 @@ int FeedKeyByte(KeyDecoder& d, uint8_t byte, uint8_t* out) {
 }
 
 int FlushKeyDecoder(KeyDecoder& d, uint8_t* out) {
-  const bool lone_esc = d.count == 1 && d.pending[0] == kEsc;
+  const bool esc_first = d.count > 0 && d.pending[0] == kEsc;
+  const int count = d.count;
   d.count = 0;
-  if (!lone_esc) return 0;  // an unfinished sequence is swallowed whole
-  out[0] = kEsc;
-  return 1;
+  if (esc_first && count == 1) {
+    out[0] = kEsc;
+    return 1;
+  }
+  // Alt and Shift-O is the start of a keypad or cursor key that never came.
+  if (esc_first && count == 2 && d.pending[1] == 'O') {
+    return Extended(AltScan('O'), out);
+  }
+  return 0;  // an unfinished sequence is swallowed whole
 }
