@@ -127,11 +127,12 @@ static_assert(!kDrawnLogo.ansi.bell);
 
 void StartupLogo(StdOutput& out) {
   Console& console = out.console;
-  ClearScreen(console);
   if (out.terminal) {
+    // Cleared and drawn on when the program was built.
     console.screen = kDrawnLogo.screen;
     out.ansi = kDrawnLogo.ansi;
   } else {
+    ClearScreen(console);
     CheckDos(StdOutWrite(out, kLogo), site::kStdOut, op::kWrite);
   }
   CheckDos(StdOutFlush(out), site::kStdOut, op::kClose);
