@@ -71,6 +71,7 @@ class MemoryFileSystem final : public FileSystem {
   int Seek(int, long long) override { return Unexpected(); }
   int Tell(int, long long*) override { return Unexpected(); }
   void Discard(int) override { Unexpected(); }
+  int Inspect(std::string_view, EntryInfo*) override { return Unexpected(); }
 
  private:
   static int Unexpected() {

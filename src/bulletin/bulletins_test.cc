@@ -298,6 +298,10 @@ class RecordingFileSystem : public FileSystem {
     events.push_back("discard");
     host_.Discard(handle);
   }
+  int Inspect(std::string_view path, EntryInfo* info) override {
+    events.push_back("inspect " + std::string(path));
+    return host_.Inspect(path, info);
+  }
   int OpenLock(std::string_view path, int timeout_ms, int* handle) override {
     events.push_back("lock " + std::string(path));
     return host_.OpenLock(path, timeout_ms, handle);

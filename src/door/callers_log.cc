@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::string_view kLogName = "\\callers.log";
-
 constexpr const char* kRule =
     "   -------------------------------------------------";
 
@@ -21,16 +19,16 @@ constexpr const char* kNameLead = "        ";
 constexpr const char* kNameTail = " Received a Gift!";
 constexpr const char* kEntryFoot[] = {kRule, " "};
 
+Str255 LogPath(const Config& config) {
+  return JoinPath(config[kWorkPath], kCallersLogName, site::kCallersLogCheck);
+}
+
+}  // namespace
+
 bool LoggingOn(const Config& config) {
   const Str255& flag = config[kLogFlag];
   return flag == "Y" || flag == "y";
 }
-
-Str255 LogPath(const Config& config) {
-  return JoinPath(config[kWorkPath], kLogName, site::kCallersLogCheck);
-}
-
-}  // namespace
 
 void CheckCallersLogPath(const Config& config) {
   if (LoggingOn(config)) LogPath(config);

@@ -65,6 +65,10 @@ class FaultyFileSystem : public FileSystem {
     return Step("close", [&] { return inner_.Close(handle); });
   }
   void Discard(int handle) override { inner_.Discard(handle); }
+  int Inspect(std::string_view path, EntryInfo* info) override {
+    return Step("inspect " + std::string(path),
+                [&] { return inner_.Inspect(path, info); });
+  }
   int OpenLock(std::string_view path, int timeout_ms, int* handle) override {
     return Step("open-lock " + std::string(path),
                 [&] { return inner_.OpenLock(path, timeout_ms, handle); });
