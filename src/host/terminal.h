@@ -11,7 +11,7 @@ void SuspendTerminal();
 void ResumeTerminal();
 // The terminal changed its size: the screen is drawn for it at once.
 void NoteTerminalResized();
-// Wakes a wait for a key, so that it sees the break key at once.
-void WakeKeyWait();
+// The break key was pressed: a wait for a key sees it at once.
+void NoteBreakKey();
 
 #endif  // NATALBOX_HOST_TERMINAL_H_

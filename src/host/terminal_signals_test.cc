@@ -16,7 +16,6 @@
 #include <string>
 
 #include "base/dos_error.h"
-#include "host/break_key.h"
 #include "host/file_system.h"
 #include "host/signals.h"
 #include "support/console.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/break_key.h"
 #include "host/console_host.h"
+#include "host/signals.h"
 #include "support/console.h"
 #include "testing/pty_child.h"
 

@@ -51,6 +51,9 @@ struct ProgramEnd {
   bool report = false;
   uint16_t site = 0;
   uint16_t operation = 0;
+
+  // The break key's end: 255, without a report.
+  static constexpr ProgramEnd BreakKey() { return {255}; }
 };
 
 // Ends the program with the report of a failed file operation, its DOS
