@@ -28,7 +28,8 @@ struct sigaction Action(void (*handler)(int)) {
 }
 
 // A signal the parent set to be ignored (nohup, a BBS keeping its nodes
-// through a hang-up) stays ignored.
+// through a hang-up, a shell starting a job in the background) stays
+// ignored.
 void InstallUnlessIgnored(int signal_number, const struct sigaction& action) {
   struct sigaction old;
   sigaction(signal_number, &action, &old);
@@ -86,7 +87,7 @@ void OnResize(int) { NoteTerminalResized(); }
 void InstallBreakKey() {
   struct sigaction action = Action(OnInterrupt);
   action.sa_flags = 0;  // no SA_RESTART: a write gives up
-  sigaction(SIGINT, &action, nullptr);
+  InstallUnlessIgnored(SIGINT, action);
 }
 
 void InstallSignalHandlers() {

@@ -10,6 +10,8 @@ void InstallBreakKey();
 // is given back and the replacement file being written is removed before
 // the program dies of the signal, so that its parent sees why; a stop lends
 // the terminal to the shell, and the screen is drawn anew on return.
+//
+// A signal the parent set to be ignored stays ignored, the break key's too.
 void InstallSignalHandlers();
 
 #endif  // NATALBOX_HOST_SIGNALS_H_
