@@ -201,6 +201,8 @@ bool TerminalHost::WriteAll(const char* bytes, int length) {
     if (n <= 0) return false;
     bytes += n;
     length -= static_cast<int>(n);
+    // The break cut the write short: the rest would wait on the terminal.
+    if (length > 0 && break_pending_ != 0) return false;
   }
   return true;
 }
