@@ -1,6 +1,6 @@
 // The program in tmux, a second real terminal: ending signals, a stop and
-// "fg" from an interactive shell, a resize while waiting, the redraw key
-// over text another program wrote, TERM=screen.
+// "fg" from an interactive shell, a resize while waiting, the redraw key over
+// text another program wrote, Ctrl-C as the first key, TERM=screen.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -96,6 +97,25 @@ std::string Modes(const std::string& stty) {
 
 constexpr char kCooked[] = "icanon echo isig icrnl ixon ";
 
+// The file status flags of each terminal `pid` has open, as "fd:flags ".
+std::string TerminalFlags(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::string found;
+  for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd")) {
+    std::error_code error;
+    const std::string target =
+        std::filesystem::read_symlink(entry.path(), error).string();
+    if (!target.starts_with("/dev/")) continue;
+    const std::string fd = entry.path().filename().string();
+    std::ifstream info(proc + "/fdinfo/" + fd);
+    std::string line;
+    while (std::getline(info, line)) {
+      if (line.starts_with("flags:")) found += fd + ":" + line.substr(6) + " ";
+    }
+  }
+  return found;
+}
+
 bool WaitForFile(const TempDir& dir, const std::string& name) {
   for (int i = 0; i < 100 && !dir.Exists(name); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -169,14 +189,24 @@ TEST(TmuxTest, AStopGivesTheShellItsTerminalAndFgDrawsTheScreenAgain) {
   tmux.Keys("cd " + dir.path() + " && PS1='$ ' && clear\r");
   tmux.Keys(NATALBOX_BINARY " /C\r");
   ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)"));
-  kill(tmux.ProgramPid(), SIGTSTP);
+  // In and out of field A: the menu with the cursor hidden.
+  tmux.Keys("a");
+  ASSERT_TRUE(tmux.WaitFor("Spitfire work Directory!"));
+  tmux.Keys("\r");
+  ASSERT_TRUE(tmux.WaitFor("Spitfire work Directory!", false));
+  ASSERT_EQ(tmux.Format("#{cursor_flag}"), "0");
+  const pid_t program = tmux.ProgramPid();
+  const std::string flags = TerminalFlags(program);
+  kill(program, SIGTSTP);
   ASSERT_TRUE(tmux.WaitFor("Stopped"));
+  EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1") << "the shell's cursor shown";
   tmux.Keys("stty -a > modes; clear\r");
   ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)", false));
   EXPECT_EQ(Modes(dir.ReadFile("modes")), kCooked);
   tmux.Keys("fg\r");
   // Drawn anew without a key, and keys act at once, unechoed.
   ASSERT_TRUE(tmux.WaitFor("[A] Spitfire Work Path"));
+  EXPECT_EQ(TerminalFlags(program), flags) << "not left non-blocking";
   tmux.Keys("b");
   ASSERT_TRUE(tmux.WaitFor("Spitfire display Directory"));
   EXPECT_EQ(tmux.Screen().find("fg"), std::string::npos) << tmux.Screen();
@@ -232,6 +262,22 @@ TEST(TmuxTest, TheRedrawKeyWipesWhatAnotherProgramWrote) {
     tmux.Keys("c");
     ASSERT_TRUE(tmux.WaitFor("How many extra minutes"));
   }
+}
+
+TEST(TmuxTest, CtrlCAsTheEditorsFirstKeyIsAKey) {
+  SKIP_WITHOUT_TMUX();
+  TempDir dir;
+  Tmux tmux(RunThenReport(dir, "/C"));
+  ASSERT_TRUE(tmux.WaitFor("[E] Minimum Security level"));
+  tmux.Keys("\x03");
+  // The menu takes it as a key it has no use for, and still answers.
+  tmux.Keys("a");
+  ASSERT_TRUE(tmux.WaitFor("Spitfire work Directory!"));
+  tmux.Keys("\x1b");
+  ASSERT_TRUE(tmux.WaitFor("Spitfire work Directory!", false));
+  tmux.Keys("\x1b");
+  ASSERT_TRUE(WaitForFile(dir, "modes"));
+  EXPECT_EQ(dir.ReadFile("status"), "0\n");
 }
 
 }  // namespace
