@@ -78,6 +78,8 @@ void OnStop(int signal_number) {
   errno = saved_errno;
 }
 
+// Continued: after a stop the program could not catch, or brought back to
+// the foreground after `bg`.
 void OnContinue(int) { ResumeTerminal(); }
 
 void OnResize(int) { NoteTerminalResized(); }

@@ -76,8 +76,10 @@ void VisibleSize(const winsize& size, int& columns, int& rows) {
   }
 }
 
-// The terminal in raw mode for as long as the program holds it; a stop
-// lends it to the shell.
+// The terminal in raw mode for as long as the program holds it. A stop lends
+// it to the shell; the program takes it back once it runs in the foreground
+// again, as a job continued in the background must leave the terminal to
+// whoever has it.
 //
 // The signal handlers (signals.cc) call Suspend, Resume, NoteBreak and
 // RequestRepaint, each with every signal blocked, so that no two run at
@@ -108,6 +110,7 @@ class TerminalHost final : public ConsoleHost {
 
  private:
   void Open();
+  bool Lent();
   void Draw(const Screen& screen);
   bool WriteAll(const char* bytes, int length);
   void WakeKeyWait();
@@ -168,21 +171,36 @@ void TerminalHost::Open() {
   tcsetattr(tty_, TCSANOW, &raw_);
 }
 
+// Whether a stop lent the terminal to the shell and the program has not
+// had it back yet; it takes it back here when it is in the foreground
+// again, as when the shell's fg sends no continue signal.
+bool TerminalHost::Lent() {
+  if (raw_wanted_ == 0 || raw_applied_ != 0) return false;
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  Resume();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return raw_applied_ == 0;
+}
+
 void TerminalHost::Show(const Screen& screen) {
   if (!screen.touched) return;
   Open();
   if (!display_) return;
   last_ = screen;
-  if (repaint_pending_ != 0) {
-    repaint_pending_ = 0;
-    encoder_.shown.valid = false;
-  }
   Draw(screen);
 }
 
 void TerminalHost::Repaint() { encoder_.shown.valid = false; }
 
 void TerminalHost::Draw(const Screen& screen) {
+  // Drawn whole once taken back.
+  if (Lent()) return;
+  if (repaint_pending_ != 0) {
+    repaint_pending_ = 0;
+    encoder_.shown.valid = false;
+  }
   winsize size = {};
   if (ioctl(tty_, TIOCGWINSZ, &size) != 0) size = {};
   int columns, rows;
@@ -211,21 +229,25 @@ void TerminalHost::TakeWakeups() {
   char drained[64];
   while (read(wake_pipe_[0], drained, sizeof drained) > 0) {
   }
-  if (repaint_pending_ == 0) return;
-  repaint_pending_ = 0;
-  if (!last_.touched) return;
-  encoder_.shown.valid = false;
-  Draw(last_);
+  if (repaint_pending_ != 0 && last_.touched) Draw(last_);
 }
 
 int TerminalHost::ReadByte(int timeout_ms) {
   Open();
   if (input_ended_) return kEndOfInput;
   for (;;) {
-    pollfd wait[2] = {{input_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
-    const int ready = poll(wait, 2, timeout_ms);
+    // Lent, in the background: the keys are the shell's, and the wait looks
+    // for the foreground now and then.
+    constexpr int kLentLookMs = 200;
+    const bool lent = Lent();
+    const bool forever = timeout_ms < 0;
+    pollfd wait[2] = {{lent ? -1 : input_, POLLIN, 0},
+                      {wake_pipe_[0], POLLIN, 0}};
+    const int ready = poll(wait, 2, lent && forever ? kLentLookMs : timeout_ms);
     // GetKey ends the program on the break key.
-    if (break_pending_ != 0 || ready == 0) return kTimeout;
+    if (break_pending_ != 0) return kTimeout;
+    if (ready == 0 && lent && forever) continue;
+    if (ready == 0) return kTimeout;
     if (ready < 0 && errno != EINTR) break;
     // A stop, a resize: the screen is drawn anew and the wait goes on.
     if (ready < 0 || wait[1].revents != 0) TakeWakeups();
@@ -253,12 +275,13 @@ void TerminalHost::KeyWait(bool waiting) {
 }
 
 void TerminalHost::DiscardTypeAhead() {
-  if (tty_ >= 0) tcflush(tty_, TCIFLUSH);
+  // Keys typed while the terminal is lent are the shell's.
+  if (tty_ >= 0 && !Lent()) tcflush(tty_, TCIFLUSH);
 }
 
 void TerminalHost::Bell() {
   Open();
-  if (tty_ >= 0) WriteAll("\a", 1);
+  if (tty_ >= 0 && !Lent()) WriteAll("\a", 1);
 }
 
 void TerminalHost::Sleep(int milliseconds) {
@@ -278,8 +301,8 @@ void TerminalHost::IgnoreBreak() {
 }
 
 void TerminalHost::Restore() {
-  if (tty_ < 0) return;
-  if (display_ && encoder_.shown.valid) {
+  if (raw_wanted_ == 0) return;
+  if (raw_applied_ != 0 && display_ && encoder_.shown.valid) {
     const int length = EncodeRestore(encoder_.shown, frame_);
     WriteAll(frame_, length);
   }
@@ -288,10 +311,12 @@ void TerminalHost::Restore() {
   sigset_t all, old;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &old);
+  // Lent, the terminal already has the modes of whoever holds it now.
+  const bool holding = raw_applied_ != 0;
   raw_wanted_ = 0;
   raw_applied_ = 0;
   // No drain, which a terminal that takes no more would make endless.
-  tcsetattr(tty_, TCSANOW, &saved_);
+  if (holding) tcsetattr(tty_, TCSANOW, &saved_);
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -317,10 +342,16 @@ void TerminalHost::Suspend() {
 void TerminalHost::Resume() {
   if (raw_wanted_ == 0) return;
   const int saved_errno = errno;
-  tcsetattr(tty_, TCSANOW, &raw_);
-  raw_applied_ = 1;
+  if (tcgetpgrp(tty_) != getpgrp()) {
+    // Continued in the background: whoever holds the terminal set its
+    // modes, and a stop that bypassed Suspend left them to the shell too.
+    raw_applied_ = 0;
+  } else {
+    tcsetattr(tty_, TCSANOW, &raw_);
+    raw_applied_ = 1;
+    RequestRepaint();
+  }
   errno = saved_errno;
-  RequestRepaint();
 }
 
 void TerminalHost::NoteBreak() {

@@ -1,6 +1,7 @@
 // The program in tmux, a second real terminal: ending signals, a stop and
-// "fg" from an interactive shell, a resize while waiting, the redraw key over
-// text another program wrote, Ctrl-C as the first key, TERM=screen.
+// "fg" from an interactive shell, a continue in the background, a resize
+// while waiting, the redraw key over text another program wrote, Ctrl-C as
+// the first key, TERM=screen.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -217,6 +218,40 @@ TEST(TmuxTest, AStopGivesTheShellItsTerminalAndFgDrawsTheScreenAgain) {
   tmux.Keys("echo status=$?; stty -a > modes\r");
   ASSERT_TRUE(tmux.WaitFor("status=0"));
   EXPECT_EQ(Modes(dir.ReadFile("modes")), kCooked);
+}
+
+// Continued in the background, by the shell's bg or by a signal, the editor
+// leaves the terminal to the shell until fg brings it to the foreground.
+TEST(TmuxTest, ContinuedInTheBackgroundTheEditorWaitsForTheForeground) {
+  SKIP_WITHOUT_TMUX();
+  for (const char* resume : {"bg", "kill -CONT %1"}) {
+    SCOPED_TRACE(resume);
+    TempDir dir;
+    Tmux tmux("bash --norc --noprofile -i");
+    tmux.Keys("cd " + dir.path() + " && PS1='$ ' && stty -a > before\r");
+    tmux.Keys(NATALBOX_BINARY " /C\r");
+    ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)"));
+    kill(tmux.ProgramPid(), SIGTSTP);
+    ASSERT_TRUE(tmux.WaitFor("Stopped"));
+    tmux.Keys("clear\r");
+    ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)", false));
+    tmux.Keys(std::string(resume) + "\r");
+    // Time to draw, were it to draw.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    tmux.Keys("stty -a > modes; echo listed\r");
+    ASSERT_TRUE(tmux.WaitFor("listed"));
+    EXPECT_EQ(tmux.Screen().find("Spitfire"), std::string::npos)
+        << "nothing drawn over the shell\n"
+        << tmux.Screen();
+    EXPECT_EQ(Modes(dir.ReadFile("modes")), kCooked);
+    tmux.Keys("fg\r");
+    ASSERT_TRUE(tmux.WaitFor("[A] Spitfire Work Path"));
+    tmux.Keys("\x1b");
+    ASSERT_TRUE(tmux.WaitFor("Thank you for using Natalbox!"));
+    tmux.Keys("echo status=$?; stty -a > after\r");
+    ASSERT_TRUE(tmux.WaitFor("status=0"));
+    EXPECT_EQ(dir.ReadFile("after"), dir.ReadFile("before"));
+  }
 }
 
 TEST(TmuxTest, AResizeWhileWaitingDrawsTheTopLeftPartAtOnce) {
