@@ -17,7 +17,8 @@ constexpr uint16_t kSearch = 0x0007;
 constexpr uint16_t kLock = 0x0008;
 }  // namespace op
 
-// Sites of the program's file operations; each is used at one call only.
+// Sites of the program's file operations: each names one step's work on one
+// file, its path joined, its checks and its reads or writes.
 namespace site {
 constexpr uint16_t kStdOut = 0x0100;
 constexpr uint16_t kConfigRead = 0x0310;
