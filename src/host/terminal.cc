@@ -83,12 +83,14 @@ void VisibleSize(const winsize& size, int& columns, int& rows) {
 //
 // The signal handlers (signals.cc) call Suspend, Resume, NoteBreak and
 // RequestRepaint, each with every signal blocked, so that no two run at
-// once. What they read of the members is written before the flag that lets
-// them read it: tty_, display_, saved_, raw_ and the wake pipe before
-// raw_wanted_ and raw_applied_ are first set, in Open, with a fence between.
-// Of what the main loop changes later, raw_'s local flags are one word
-// (KeyWait) and the last cursor position two (Show): a handler sees each
-// word old or new, and at worst gives the cursor back one frame early.
+// once. Suspend and Resume read tty_, display_, saved_ and raw_ only once
+// raw_wanted_ or raw_applied_ is set, and Open writes them before it sets
+// either, with a fence between; NoteBreak and RequestRepaint read only the
+// wake pipe's write end, -1 until Open has made the pipe. The main loop
+// changes the two flags with every signal blocked (Lent, Restore). Of what
+// else it changes later, raw_'s local flags are one word (KeyWait) and the
+// cursor last shown two (Draw): a handler sees each word old or new, and at
+// worst puts the cursor back where the frame before left it.
 class TerminalHost final : public ConsoleHost {
  public:
   void Show(const Screen& screen) override;
@@ -342,7 +344,8 @@ void TerminalHost::Suspend() {
 void TerminalHost::Resume() {
   if (raw_wanted_ == 0) return;
   const int saved_errno = errno;
-  if (tcgetpgrp(tty_) != getpgrp()) {
+  const pid_t foreground = tcgetpgrp(tty_);
+  if (foreground > 0 && foreground != getpgrp()) {
     // Continued in the background: whoever holds the terminal set its
     // modes, and a stop that bypassed Suspend left them to the shell too.
     raw_applied_ = 0;
