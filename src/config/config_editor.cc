@@ -4,9 +4,9 @@
 #include <span>
 
 #include "base/pc_keys.h"
+#include "base/str255.h"
 #include "config/config_file.h"
 #include "config/edit_field.h"
-#include "support/helpers.h"
 #include "support/runtime_error.h"
 
 namespace {

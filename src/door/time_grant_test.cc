@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/crlf.h"
+#include "testing/faulty_file_system.h"
 #include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
@@ -46,6 +47,34 @@ TEST(EligibleForTimeTest, LevelAgainstMinimum) {
   }
 }
 
+// Numbers of any length past 32 bits stop at the nearest end too: a level
+// or a minimum of 10, 11 or 20 digits, of either sign.
+constexpr const char* kBeyond32Bits[] = {"2147483648", "99999999999",
+                                         "99999999999999999999"};
+
+TEST(EligibleForTimeTest, NumbersOfAnyLengthStopAtTheNearestEnd) {
+  for (const char* digits : kBeyond32Bits) {
+    const std::string huge = digits;
+    const struct {
+      std::string level;
+      std::string minimum;
+      bool eligible;
+    } cases[] = {
+        {huge, "10", true},       {"20", huge, false},
+        {"32767", huge, true},    {"-" + huge, "10", false},
+        {"20", "-" + huge, true}, {"-32768", "-" + huge, true},
+    };
+    for (const auto& c : cases) {
+      DoorLines door;
+      door[15] = Str255(c.level);
+      Config config;
+      config[kMinSecurity] = Str255(c.minimum);
+      EXPECT_EQ(EligibleForTime(door, config), c.eligible)
+          << "level '" << c.level << "', minimum '" << c.minimum << "'";
+    }
+  }
+}
+
 std::string Numbered(int from, int to) {
   std::vector<std::string> lines;
   for (int i = from; i <= to; ++i) lines.push_back("L" + std::to_string(i));
@@ -58,14 +87,17 @@ class GrantTimeTest : public ::testing::Test {
   void Grant(const char* minutes) {
     Config config;
     config[kExtraMinutes] = minutes;
-    sf = GrantTime(
-        HostFiles(),
-        Str255(dir.path()) + std::string_view("\\Node1\\sfdoors.dat"), config);
+    grant = {};
+    sf = GrantTime(HostFiles(), Path(), config, grant);
+  }
+  Str255 Path() const {
+    return Str255(dir.path()) + std::string_view("\\Node1\\sfdoors.dat");
   }
   std::string Result() { return dir.Read("Node1/SFDOORS.DAT"); }
 
   TempDir dir;
   SfDoorsLines sf;
+  TimeGrant grant;
 };
 
 TEST_F(GrantTimeTest, Line16HoldsTheMinutesInSeconds) {
@@ -91,6 +123,12 @@ TEST_F(GrantTimeTest, Line16HoldsTheMinutesInSeconds) {
       {"99999", "32767"},
       {"-40000", "-32768"},
       {"$8000", "32767"},
+      {"2147483648", "32767"},
+      {"99999999999", "32767"},
+      {"99999999999999999999", "32767"},
+      {"-2147483648", "-32768"},
+      {"-99999999999", "-32768"},
+      {"-99999999999999999999", "-32768"},
   };
   for (const auto& c : cases) {
     dir.Write("Node1/SFDOORS.DAT", Numbered(1, 34));
@@ -147,4 +185,38 @@ TEST_F(GrantTimeTest, UnreadableFileEndsTheRunAndChangesNothing) {
   EXPECT_EQ(dir.List("Node1"), "SFDOORS.DAT ");
 }
 
+TEST_F(GrantTimeTest, TakingBackGivesLine16ItsOldTextAgain) {
+  const std::string old_file = Numbered(1, 15) + "120\r\n" + Numbered(17, 40);
+  dir.Write("Node1/SFDOORS.DAT", old_file);
+  Grant("30");
+  TakeBackTime(HostFiles(), Path(), grant);
+  EXPECT_EQ(Result(), old_file);
+  EXPECT_EQ(dir.List("Node1"), "SFDOORS.DAT ");
+}
+
+// Only the grant's own line 16 is taken back; a file that does not hold it
+// is not rewritten at all.
+TEST_F(GrantTimeTest, TakingBackLeavesALine16ThatIsNotTheGrant) {
+  const struct {
+    const char* what;
+    const char* now_line_16;
+  } cases[] = {
+      {"the grant never took the old file's place", "120"},
+      {"another program wrote line 16 since", "600"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("Node1/SFDOORS.DAT",
+              Numbered(1, 15) + "120\r\n" + Numbered(17, 34));
+    Grant("30");
+    const std::string now =
+        Numbered(1, 15) + c.now_line_16 + "\r\n" + Numbered(17, 34);
+    dir.Write("Node1/SFDOORS.DAT", now);
+    FaultyFileSystem journal(HostFiles(), 0, 0);
+    TakeBackTime(journal, Path(), grant);
+    EXPECT_EQ(Result(), now);
+    for (const std::string& op : journal.journal())
+      EXPECT_EQ(op.rfind("open-replace", 0), std::string::npos);
+  }
+}
 }  // namespace
