@@ -121,8 +121,10 @@ bool RowShown(const Screen& screen, const Shown& shown, int r, int columns) {
 
 // The cells of row `r` the terminal does not show, or all of them when what
 // it shows is not `known`.
-void PutRow(FrameEncoder& encoder, const Screen& screen, int r, int columns,
-            bool known, Out& out, Pen& pen) {
+[[gnu::always_inline]] inline void PutRow(FrameEncoder& encoder,
+                                          const Screen& screen, int r,
+                                          int columns, bool known, Out& out,
+                                          Pen& pen) {
   const uint8_t* chars = screen.chars[r];
   const uint8_t* attrs = screen.attrs[r];
   uint8_t* shown_chars = encoder.shown.chars[r];
