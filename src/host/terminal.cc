@@ -375,8 +375,9 @@ void TerminalHost::WakeKeyWait() {
   errno = saved_errno;
 }
 
-// The one terminal host, at namespace scope for the signal handlers, which
-// reach it through the functions below.
+// The one terminal host, at namespace scope for the signal handlers: those
+// of the ending signals, SIGTSTP, SIGCONT, SIGWINCH and the break key's
+// SIGINT (signals.cc) reach it through the functions below.
 constinit TerminalHost terminal_host;
 
 }  // namespace
