@@ -7,9 +7,7 @@
 #include <cstdint>
 
 #include "base/screen.h"
-
-// What the terminal's character set can show of the PC's glyphs.
-enum class Charset { kUtf8, kCp437, kAscii };
+#include "host/charset.h"
 
 // A glyph as the terminal's character set takes it; made when first drawn.
 struct Glyph {

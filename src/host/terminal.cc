@@ -6,8 +6,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -21,6 +19,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/charset.h"
 #include "host/console_host.h"
 #include "host/frame_encoder.h"
 
@@ -40,29 +39,6 @@ bool ErasesInColour(std::string_view term) {
 // Terminals that cannot place the cursor; an unset TERM tells nothing more.
 bool AddressesCursor(std::string_view term) {
   return !term.empty() && term != "dumb" && term != "unknown";
-}
-
-// Read without setlocale, which would also change how the program folds
-// letter case in file names.
-Charset LocaleCharset() {
-  // The C locale is glibc's own, ASCII: no locale file need be looked for.
-  const char* name = std::getenv("LC_ALL");
-  if (name == nullptr || *name == '\0') name = std::getenv("LC_CTYPE");
-  if (name == nullptr || *name == '\0') name = std::getenv("LANG");
-  const std::string_view name_text = name != nullptr ? name : "";
-  if (name_text.empty() || name_text == "C" || name_text == "POSIX")
-    return Charset::kAscii;
-  const locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t{});
-  if (locale == locale_t{}) return Charset::kAscii;  // as the C locale
-  const std::string_view codeset = nl_langinfo_l(CODESET, locale);
-  Charset charset = Charset::kAscii;
-  if (codeset == "UTF-8") {
-    charset = Charset::kUtf8;
-  } else if (codeset == "IBM437" || codeset == "CP437") {
-    charset = Charset::kCp437;
-  }
-  freelocale(locale);
-  return charset;
 }
 
 // The screen's size on a terminal of `size`; one that reports no size is

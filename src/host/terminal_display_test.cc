@@ -63,14 +63,15 @@ std::string Row1Bytes(const std::string& output) {
 }
 
 // A CP437 locale made with localedef in a directory of its own, removed at
-// the end; empty when the machine cannot make one.
+// the end; empty when the machine cannot make one. Its name carries no
+// codeset, so only the locale itself tells.
 struct Cp437Locale {
   Cp437Locale() {
     char pattern[] = "/tmp/natalbox-locale-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     dir = pattern;
-    const std::string command = "localedef -c -f IBM437 -i en_US " + dir +
-                                "/en_US.IBM437 >/dev/null 2>&1";
+    const std::string command =
+        "localedef -c -f IBM437 -i en_US " + dir + "/en_US >/dev/null 2>&1";
     made = std::system(command.c_str()) == 0;
   }
   ~Cp437Locale() {
@@ -102,6 +103,7 @@ TEST(TerminalDisplayTest, TheLocalesCharacterSetDecidesTheGlyphs) {
       {{nullptr, "", "C.UTF-8"}, false, utf8},
       // C0 and C1 bytes are controls on an 8-bit terminal.
       {{"en_US.IBM437"}, true, "\xB0\xC4\xB3\xDA\xDB\xFE???A"},
+      {{"en_US"}, true, "\xB0\xC4\xB3\xDA\xDB\xFE???A"},
   };
   const Cp437Locale cp437_locale;
   for (const auto& c : cases) {

@@ -1,7 +1,5 @@
 #include "support/console.h"
 
-#include <cstring>
-
 #include "support/runtime_error.h"
 
 namespace {
@@ -54,14 +52,7 @@ void Ring(Console& console) {
   console.host.Bell();
 }
 
-void ClearScreen(Console& console) {
-  Screen& s = console.screen;
-  std::memset(s.chars, kBlank, sizeof s.chars);
-  std::memset(s.attrs, s.current_attr, sizeof s.attrs);
-  s.column = 1;
-  s.row = 1;
-  s.touched = true;
-}
+void ClearScreen(Console& console) { ClearCells(console.screen); }
 
 void MoveCursor(Console& console, int column, int row) {
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) {
