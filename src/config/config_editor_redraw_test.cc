@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
-#include "host/break_key.h"
 #include "program/program.h"
 #include "testing/fake_console.h"
 #include "testing/faulty_file_system.h"
@@ -54,17 +52,20 @@ TEST(ConfigEditorRedrawTest, OnlyTheRedrawKeysRepaintTheDisplay) {
 TEST(ConfigEditorRedrawTest, ABreakDuringTheSaveStillSavesAndEndsWithZero) {
   TempDir dir;
   dir.Write("natalbox.cfg", "W\r\nD\r\n30\r\nY\r\n5\r\n");
+  FakeConsoleHost host("c7\r\x1b");
   // The break key comes with every write of the save.
   class BreakOnWrite : public FaultyFileSystem {
    public:
-    BreakOnWrite() : FaultyFileSystem(HostFiles(), -1, 0) {}
+    explicit BreakOnWrite(FakeConsoleHost& host)
+        : FaultyFileSystem(HostFiles(), -1, 0), host_(host) {}
     int Write(int handle, const char* buf, int n) override {
-      raise(SIGINT);
+      host_.PressBreak();
       return FaultyFileSystem::Write(handle, buf, n);
     }
-  } file_system;
-  InstallBreakKey();
-  FakeConsoleHost host("c7\r\x1b");
+
+   private:
+    FakeConsoleHost& host_;
+  } file_system(host);
   EXPECT_EQ(RunEditor(host, file_system), 0);
   EXPECT_EQ(dir.Read("natalbox.cfg"), "W\r\nD\r\n7\r\nY\r\n5\r\n");
   EXPECT_TRUE(file_system.journal().size() > 0);

@@ -26,7 +26,7 @@ struct AnsiState {
   bool private_mode = false;
   int saved_column = 1;
   int saved_row = 1;
-  // Its own colours, as the console's CurrentAttr changes only through
+  // Its own colours, as the screen's current_attr changes only through
   // SetForeground and SetBackground.
   uint8_t attr = colour::kLightGrey;
   bool bell = false;  // a BEL passed; the writer rings and clears it

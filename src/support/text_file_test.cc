@@ -156,7 +156,7 @@ TEST(TextWriterTest, AnEndBeforeTheCloseLeavesNoTrace) {
     WriteText(log, std::string(10000, 'x'));  // past the buffer: written
     TextWriter file = CreateText(host_fs, "keep.txt", site::kConfigSave);
     WriteText(file, "new");
-    throw ProgramEnd{255};
+    throw ProgramEnd::BreakKey();
   });
   EXPECT_EQ(ending.status, 255);
   EXPECT_EQ(dir.Read("keep.txt"), "old\r\n");
