@@ -10,7 +10,8 @@
 #include "host/break_key.h"
 #include "program/program.h"
 #include "testing/fake_console.h"
-#include "testing/faulty_file_system.h"
+#include "testing/forwarding_file_system.h"
+#include "testing/std_out_sink.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -26,7 +27,8 @@ class RepaintCounter : public FakeConsoleHost {
 // The exit status of "natalbox /C" on `host` and `fs`.
 int RunEditor(ConsoleHost& host, FileSystem& fs) {
   const char* argv[] = {"natalbox", "/C"};
-  return RunProgram(Platform{fs, host, SystemDate}, CommandLine{2, argv},
+  StdOutBytes out;
+  return RunProgram(Platform{fs, host, SystemDate, out}, CommandLine{2, argv},
                     false);
 }
 
@@ -46,7 +48,8 @@ TEST(ConfigEditorRedrawTest, OnlyTheRedrawKeysRepaintTheDisplay) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
     TempDir dir;
     RepaintCounter host(c.keys);
-    EXPECT_EQ(RunEditor(host, HostFiles()), 0);
+    HostFileSystem disk;
+    EXPECT_EQ(RunEditor(host, disk), 0);
     EXPECT_EQ(host.at_wait, c.repaints);
   }
 }
@@ -55,19 +58,22 @@ TEST(ConfigEditorRedrawTest, ABreakDuringTheSaveStillSavesAndEndsWithZero) {
   TempDir dir;
   dir.Write("natalbox.cfg", "W\r\nD\r\n30\r\nY\r\n5\r\n");
   // The break key comes with every write of the save.
-  class BreakOnWrite : public FaultyFileSystem {
+  HostFileSystem disk;
+  class BreakOnWrite : public ForwardingFileSystem {
    public:
-    BreakOnWrite() : FaultyFileSystem(HostFiles(), -1, 0) {}
+    using ForwardingFileSystem::ForwardingFileSystem;
     int Write(int handle, const char* buf, int n) override {
+      ++writes;
       raise(SIGINT);
-      return FaultyFileSystem::Write(handle, buf, n);
+      return ForwardingFileSystem::Write(handle, buf, n);
     }
-  } file_system;
+    int writes = 0;
+  } file_system(disk);
   InstallBreakKey();
   FakeConsoleHost host("c7\r\x1b");
   EXPECT_EQ(RunEditor(host, file_system), 0);
   EXPECT_EQ(dir.Read("natalbox.cfg"), "W\r\nD\r\n7\r\nY\r\n5\r\n");
-  EXPECT_TRUE(file_system.journal().size() > 0);
+  EXPECT_GT(file_system.writes, 0);
 }
 
 }  // namespace

@@ -23,11 +23,13 @@ class CallersLogTest : public ::testing::Test {
   CallersLogTest() {
     config[kWorkPath] = Str255(dir.path()) + std::string_view("\\Work");
   }
-  void Append(const char* flag, FileSystem& fs = HostFiles()) {
+  void Append(const char* flag) { Append(flag, disk); }
+  void Append(const char* flag, FileSystem& fs) {
     config[kLogFlag] = flag;
     AppendCallersLog(fs, config, "John Smith");
   }
   TempDir dir;
+  HostFileSystem disk;
   Config config;
 };
 
@@ -40,7 +42,7 @@ TEST_F(CallersLogTest, OnlyAnExactYSwitchesLoggingOn) {
   for (const auto& c : cases) {
     dir.Write("Work/CALLERS.LOG", "before\r\n");
     // An ignored flag must not even open the log.
-    FaultyFileSystem journal(HostFiles(), 0, 0);
+    FaultyFileSystem journal(disk, 0, 0);
     Append(c.flag, journal);
     EXPECT_EQ(dir.Read("Work/CALLERS.LOG"),
               c.logs ? "before\r\n" + kEntry : "before\r\n")

@@ -16,7 +16,7 @@
 #include "testing/drop_files.h"
 #include "testing/fake_console.h"
 #include "testing/faulty_file_system.h"
-#include "testing/std_out_capture.h"
+#include "testing/std_out_sink.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -75,17 +75,18 @@ struct Outcome {
 // Runs the door with a file system that fails operation `fail_at` (0: none)
 // with `code`.
 Outcome RunDoor(const TempDir& dir, int fail_at, int code) {
-  FaultyFileSystem faulty(HostFiles(), fail_at, code);
+  HostFileSystem disk;
+  FaultyFileSystem faulty(disk, fail_at, code);
   FakeConsoleHost silent;
   const std::string drop = dir.path() + "/node";
   const char* argv[] = {"natalbox", drop.c_str()};
   Outcome outcome;
   {
     InDirectory door(dir.path() + "/door");
-    StdOutCapture capture;
-    outcome.status = RunProgram(Platform{faulty, silent, Birthday},
+    StdOutBytes out;
+    outcome.status = RunProgram(Platform{faulty, silent, Birthday, out},
                                 CommandLine{2, argv}, false);
-    outcome.output = capture.Output();
+    outcome.output = out.bytes;
   }
   outcome.operations = faulty.operations();
   outcome.journal = faulty.journal();

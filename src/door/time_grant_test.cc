@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "testing/crlf.h"
+#include "testing/memory_file_system.h"
 #include "testing/program_end.h"
-#include "testing/temp_dir.h"
 
 namespace {
 
@@ -58,13 +58,14 @@ class GrantTimeTest : public ::testing::Test {
   void Grant(const char* minutes) {
     Config config;
     config[kExtraMinutes] = minutes;
-    sf = GrantTime(
-        HostFiles(),
-        Str255(dir.path()) + std::string_view("\\Node1\\sfdoors.dat"), config);
+    sf = GrantTime(files, Str255("\\bbs\\Node1\\sfdoors.dat"), config);
   }
-  std::string Result() { return dir.Read("Node1/SFDOORS.DAT"); }
+  void Lay(std::string_view bytes) {
+    files.Put("/bbs/Node1/SFDOORS.DAT", bytes);
+  }
+  std::string Result() { return files.Get("/bbs/Node1/SFDOORS.DAT"); }
 
-  TempDir dir;
+  MemoryFileSystem files;
   SfDoorsLines sf;
 };
 
@@ -93,7 +94,7 @@ TEST_F(GrantTimeTest, Line16HoldsTheMinutesInSeconds) {
       {"$8000", "32767"},
   };
   for (const auto& c : cases) {
-    dir.Write("Node1/SFDOORS.DAT", Numbered(1, 34));
+    Lay(Numbered(1, 34));
     Grant(c.minutes);
     std::string expected =
         Numbered(1, 15) + c.seconds + "\r\n" + Numbered(17, 34);
@@ -110,9 +111,8 @@ TEST_F(GrantTimeTest, KeepsWhatLiesBeyondTheLinesItKnows) {
                               "\r\nL4 \n inside\r\nL5\r" + Numbered(6, 15);
   std::string old_line_16 = std::string(300, '9') + "\r\n";
   std::string beyond = "L35\rL36\nL37\r\n" + long_line + "\r\nlast, no end";
-  dir.Write("Node1/SFDOORS.DAT", lines_1_to_15 + old_line_16 +
-                                     Numbered(17, 34) + beyond +
-                                     "\x1A after the end of text\r\n");
+  Lay(lines_1_to_15 + old_line_16 + Numbered(17, 34) + beyond +
+      "\x1A after the end of text\r\n");
   Grant("30");
   EXPECT_EQ(Result(), "L1\r\nJohn Smith\r\n" + long_line +
                           "\r\nL4 \n inside\r\nL5\r\n" + Numbered(6, 15) +
@@ -131,7 +131,7 @@ TEST_F(GrantTimeTest, ShortFileIsWrittenBackWith34Lines) {
       {"", "\r\n\r\n\r\n"},
   };
   for (const auto& c : cases) {
-    dir.Write("Node1/SFDOORS.DAT", c.bytes);
+    Lay(c.bytes);
     Grant("1");
     std::string expected = c.lines_1_to_3;
     for (int i = 4; i <= 34; ++i) expected += i == 16 ? "60\r\n" : "\r\n";
@@ -140,11 +140,12 @@ TEST_F(GrantTimeTest, ShortFileIsWrittenBackWith34Lines) {
 }
 
 TEST_F(GrantTimeTest, UnreadableFileEndsTheRunAndChangesNothing) {
-  dir.Write("Node1/SFDOORS.DAT/inside", "a directory in the file's place");
+  files.Put("/bbs/Node1/SFDOORS.DAT/inside", "a directory in the file's place");
   Ending ending = RunToEnd([&] { Grant("30"); });
   EXPECT_EQ(ending.status, 5);
   EXPECT_EQ(ending.report, "Runtime error 005 at 0140:0001.\r\n");
-  EXPECT_EQ(dir.List("Node1"), "SFDOORS.DAT ");
+  EXPECT_EQ(files.Names(),
+            std::vector<std::string>{"/bbs/Node1/SFDOORS.DAT/inside"});
 }
 
 }  // namespace

@@ -111,18 +111,19 @@ int AsOrdinaryUser(Body body) {
 }
 
 // Which file a DOS path reaches: the content of the one opened.
-std::string Reach(const char* path) {
+std::string Reach(FileSystem& files, const char* path) {
   int h = -1;
-  int err = HostFiles().OpenRead(path, &h);
+  int err = files.OpenRead(path, &h);
   if (err != dos::kOk) return "error " + std::to_string(err);
   char buf[64];
   int got = 0;
-  HostFiles().Read(h, buf, sizeof buf, &got);
-  HostFiles().Close(h);
+  files.Read(h, buf, sizeof buf, &got);
+  files.Close(h);
   return std::string(buf, got);
 }
 
 TEST(PathResolutionTest, EverySpellingReachesTheFirstInByteOrder) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("Drop/DOOR.SYS", "upper");
   dir.Write("Drop/door.sys", "lower");
@@ -147,36 +148,39 @@ TEST(PathResolutionTest, EverySpellingReachesTheFirstInByteOrder) {
       {"plain\\door.sys", "error 3"},  // a file where a directory should be
       {"drop", "error 5"},             // a directory read as a file
   };
-  for (const auto& c : cases) EXPECT_EQ(Reach(c.path), c.reached) << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(Reach(files, c.path), c.reached) << c.path;
 }
 
 TEST(ReplaceTest, WritesTheExistingNameAndLeavesNoTemporaryFile) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("SFBDAY.BBS", "old content that is longer");
   int h = -1;
-  ASSERT_EQ(HostFiles().OpenReplace("sfbday.bbs", &h), dos::kOk);
-  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(files.OpenReplace("sfbday.bbs", &h), dos::kOk);
+  ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
   // Until the close the old file stands whole.
   EXPECT_EQ(dir.Read("SFBDAY.BBS"), "old content that is longer");
-  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
+  ASSERT_EQ(files.Close(h), dos::kOk);
   EXPECT_EQ(dir.Read("SFBDAY.BBS"), "new");
   EXPECT_EQ(dir.List(), "SFBDAY.BBS ");
 
-  ASSERT_EQ(HostFiles().OpenReplace("SFBDAY.BBS", &h), dos::kOk);
-  ASSERT_EQ(HostFiles().Write(h, "torn", 4), dos::kOk);
-  HostFiles().Discard(h);
+  ASSERT_EQ(files.OpenReplace("SFBDAY.BBS", &h), dos::kOk);
+  ASSERT_EQ(files.Write(h, "torn", 4), dos::kOk);
+  files.Discard(h);
   EXPECT_EQ(dir.Read("SFBDAY.BBS"), "new");
   EXPECT_EQ(dir.List(), "SFBDAY.BBS ");
 }
 
 TEST(ReplaceTest, ThroughALinkReplacesItsTarget) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("real/sfdoors.dat", "old");
   symlink("real/sfdoors.dat", "SFDOORS.DAT");
   int h = -1;
-  ASSERT_EQ(HostFiles().OpenReplace("sfdoors.dat", &h), dos::kOk);
-  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
-  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
+  ASSERT_EQ(files.OpenReplace("sfdoors.dat", &h), dos::kOk);
+  ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(files.Close(h), dos::kOk);
   EXPECT_EQ(dir.Read("real/sfdoors.dat"), "new");
   struct stat st;
   ASSERT_EQ(lstat("SFDOORS.DAT", &st), 0);
@@ -187,6 +191,7 @@ TEST(ReplaceTest, ThroughALinkReplacesItsTarget) {
 // spelling reaches the same twin, a failure is looked at again, and files
 // are always looked up afresh.
 TEST(PathResolutionTest, AbsoluteDirectoriesResolvedOnce) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("Node/DOOR.SYS", "first");
   dir.Write("node/DOOR.SYS", "second");
@@ -194,26 +199,27 @@ TEST(PathResolutionTest, AbsoluteDirectoriesResolvedOnce) {
   const std::string top = dir.path() + "/";
   const std::string node = top + "node\\";
   injected = {.path = top.c_str(), .listing_open_errno = EIO};
-  EXPECT_EQ(Reach((node + "door.sys").c_str()), "error 162");
+  EXPECT_EQ(Reach(files, (node + "door.sys").c_str()), "error 162");
   injected = {.counted_listing = top.c_str()};
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     for (const char* spelling : {"node", "NODE", "Node", "nOdE"}) {
-      EXPECT_EQ(Reach((top + spelling + "\\door.sys").c_str()), "first");
-      EXPECT_EQ(Reach((top + spelling + "\\extra").c_str()), "error 2");
+      EXPECT_EQ(Reach(files, (top + spelling + "\\door.sys").c_str()), "first");
+      EXPECT_EQ(Reach(files, (top + spelling + "\\extra").c_str()), "error 2");
     }
   }
   // Once for each spelling, in the first round only.
   EXPECT_EQ(injected.listings, 4);
   dir.Write("Node/extra", "new");
-  EXPECT_EQ(Reach((node + "EXTRA").c_str()), "new");
-  EXPECT_EQ(HostFiles().Exists(node + "e*"), dos::kOk);
+  EXPECT_EQ(Reach(files, (node + "EXTRA").c_str()), "new");
+  EXPECT_EQ(files.Exists(node + "e*"), dos::kOk);
   injected = {};
 }
 
 // Looking is not finding: a search that fails gives its code; only the
 // absence of the name or of a directory on the way is "not found".
 TEST(PathResolutionTest, FailedSearchIsNoAbsence) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("node/DOOR.SYS", "door");
   struct {
@@ -237,25 +243,27 @@ TEST(PathResolutionTest, FailedSearchIsNoAbsence) {
     SCOPED_TRACE(c.what);
     injected = c.fault;
     injected.path = "node/";
-    EXPECT_EQ(HostFiles().Exists("node\\door.sys"), c.code);
-    EXPECT_EQ(HostFiles().Exists("node\\d*.sys"), c.code);
-    EXPECT_EQ(Reach("node\\door.sys"), "error " + std::to_string(c.code));
+    EXPECT_EQ(files.Exists("node\\door.sys"), c.code);
+    EXPECT_EQ(files.Exists("node\\d*.sys"), c.code);
+    EXPECT_EQ(Reach(files, "node\\door.sys"),
+              "error " + std::to_string(c.code));
     int h = -1;
-    EXPECT_EQ(HostFiles().OpenReplace("node\\sfdoors.dat", &h), c.code);
-    EXPECT_EQ(HostFiles().OpenAppend("node\\door.sys", &h), c.code);
-    EXPECT_EQ(HostFiles().OpenLock("node\\door.sys", 0, &h), c.code);
+    EXPECT_EQ(files.OpenReplace("node\\sfdoors.dat", &h), c.code);
+    EXPECT_EQ(files.OpenAppend("node\\door.sys", &h), c.code);
+    EXPECT_EQ(files.OpenLock("node\\door.sys", 0, &h), c.code);
     injected = {};
     EXPECT_EQ(dir.List("node"), "DOOR.SYS ");  // no second file beside it
   }
-  EXPECT_EQ(HostFiles().Exists("node\\door.sys"), dos::kOk);
-  EXPECT_EQ(HostFiles().Exists("node\\sfdoors.dat"), dos::kFileNotFound);
-  EXPECT_EQ(HostFiles().Exists("nodir\\door.sys"), dos::kFileNotFound);
-  EXPECT_EQ(HostFiles().Exists("node\\door.sys\\x"), dos::kFileNotFound);
+  EXPECT_EQ(files.Exists("node\\door.sys"), dos::kOk);
+  EXPECT_EQ(files.Exists("node\\sfdoors.dat"), dos::kFileNotFound);
+  EXPECT_EQ(files.Exists("nodir\\door.sys"), dos::kFileNotFound);
+  EXPECT_EQ(files.Exists("node\\door.sys\\x"), dos::kFileNotFound);
 }
 
 // A node directory of mode 711 may be searched but not listed: the name is
 // tried as written, in upper case and in lower case.
 TEST(PathResolutionTest, SearchableButNotListable) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("node/DOOR.SYS", "upper");
   dir.Write("node/sfdoors.dat", "lower");
@@ -277,7 +285,7 @@ TEST(PathResolutionTest, SearchableButNotListable) {
   int failed = AsOrdinaryUser([&] {
     int bad = 0;
     for (const auto& c : cases) {
-      std::string got = Reach(c.path);
+      std::string got = Reach(files, c.path);
       if (got != c.reached) {
         fprintf(stderr, "%s reached %s\n", c.path, got.c_str());
         ++bad;
@@ -292,6 +300,7 @@ TEST(PathResolutionTest, SearchableButNotListable) {
 // Only regular files are read or written; nothing in a file's place makes
 // an open wait.
 TEST(SpecialFileTest, RefusedAtOnceWithACode) {
+  HostFileSystem files;
   TempDir dir;
   mkfifo("fifo", 0666);
   symlink("/dev/zero", "zero");
@@ -314,11 +323,11 @@ TEST(SpecialFileTest, RefusedAtOnceWithACode) {
   alarm(10);  // an open that waits fails the test instead of hanging it
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(HostFiles().Exists(c.name), dos::kOk);  // an entry of any kind
+    EXPECT_EQ(files.Exists(c.name), dos::kOk);  // an entry of any kind
     int h = -1;
-    EXPECT_EQ(HostFiles().OpenRead(c.name, &h), c.code);
-    EXPECT_EQ(HostFiles().OpenAppend(c.name, &h), c.code);
-    EXPECT_EQ(HostFiles().OpenReplace(c.name, &h), c.code);
+    EXPECT_EQ(files.OpenRead(c.name, &h), c.code);
+    EXPECT_EQ(files.OpenAppend(c.name, &h), c.code);
+    EXPECT_EQ(files.OpenReplace(c.name, &h), c.code);
   }
   alarm(0);
   close(sock);
@@ -326,13 +335,14 @@ TEST(SpecialFileTest, RefusedAtOnceWithACode) {
 }
 
 TEST(ReplaceTest, SyncsTheDirectoryAfterTheRename) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("natalbox.dat", "old");
   int h = -1;
-  ASSERT_EQ(HostFiles().OpenReplace("NATALBOX.DAT", &h), dos::kOk);
-  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(files.OpenReplace("NATALBOX.DAT", &h), dos::kOk);
+  ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
   injected.directory_syncs = 0;
-  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
+  ASSERT_EQ(files.Close(h), dos::kOk);
   EXPECT_EQ(injected.directory_syncs, 1);
   EXPECT_EQ(dir.Read("natalbox.dat"), "new");
 }
@@ -340,15 +350,16 @@ TEST(ReplaceTest, SyncsTheDirectoryAfterTheRename) {
 // Restoring the owner clears set-user-ID and set-group-ID; the mode is
 // restored after it.
 TEST(ReplaceTest, KeepsOwnerAndSetIdBits) {
+  HostFileSystem files;
   if (geteuid() != 0) GTEST_SKIP() << "only root gives a file away";
   TempDir dir;
   dir.Write("tool", "old");
   ASSERT_EQ(chown("tool", 65534, 65534), 0);
   ASSERT_EQ(chmod("tool", 06755), 0);
   int h = -1;
-  ASSERT_EQ(HostFiles().OpenReplace("TOOL", &h), dos::kOk);
-  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
-  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
+  ASSERT_EQ(files.OpenReplace("TOOL", &h), dos::kOk);
+  ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(files.Close(h), dos::kOk);
   struct stat st;
   ASSERT_EQ(stat("tool", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 06755u);
@@ -358,25 +369,26 @@ TEST(ReplaceTest, KeepsOwnerAndSetIdBits) {
 }
 
 TEST(LockTest, ExclusiveBoundedAndGoneWithItsHolder) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("CALLERS.LOG", "log");
   const std::string before = dir.List();
   for (const char* path : {".", "callers.log"}) {
     SCOPED_TRACE(path);
     int held = -1;
-    ASSERT_EQ(HostFiles().OpenLock(path, 0, &held), dos::kOk);
+    ASSERT_EQ(files.OpenLock(path, 0, &held), dos::kOk);
     int other = -1;
     timespec start, end;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    EXPECT_EQ(HostFiles().OpenLock(path, 100, &other), dos::kLockViolation);
+    EXPECT_EQ(files.OpenLock(path, 100, &other), dos::kLockViolation);
     clock_gettime(CLOCK_MONOTONIC, &end);
     long waited_ms = (end.tv_sec - start.tv_sec) * 1000 +
                      (end.tv_nsec - start.tv_nsec) / 1000000;
     EXPECT_GE(waited_ms, 100);
     EXPECT_LT(waited_ms, 2000);
-    ASSERT_EQ(HostFiles().Close(held), dos::kOk);
-    ASSERT_EQ(HostFiles().OpenLock(path, 0, &other), dos::kOk);
-    ASSERT_EQ(HostFiles().Close(other), dos::kOk);
+    ASSERT_EQ(files.Close(held), dos::kOk);
+    ASSERT_EQ(files.OpenLock(path, 0, &other), dos::kOk);
+    ASSERT_EQ(files.Close(other), dos::kOk);
 
     // A holder that is killed lets go at once.
     int ready[2];
@@ -384,24 +396,24 @@ TEST(LockTest, ExclusiveBoundedAndGoneWithItsHolder) {
     pid_t pid = fork();
     if (pid == 0) {
       int h = -1;
-      if (HostFiles().OpenLock(path, 0, &h) != dos::kOk) _exit(1);
+      if (files.OpenLock(path, 0, &h) != dos::kOk) _exit(1);
       write(ready[1], "x", 1);
       pause();
     }
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(HostFiles().OpenLock(path, 0, &other), dos::kLockViolation);
+    EXPECT_EQ(files.OpenLock(path, 0, &other), dos::kLockViolation);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     close(ready[0]);
     close(ready[1]);
-    ASSERT_EQ(HostFiles().OpenLock(path, 1000, &other), dos::kOk);
-    ASSERT_EQ(HostFiles().Close(other), dos::kOk);
+    ASSERT_EQ(files.OpenLock(path, 1000, &other), dos::kOk);
+    ASSERT_EQ(files.Close(other), dos::kOk);
   }
   int h = -1;
-  EXPECT_EQ(HostFiles().OpenLock("missing", 0, &h), dos::kFileNotFound);
+  EXPECT_EQ(files.OpenLock("missing", 0, &h), dos::kFileNotFound);
   mkfifo("fifo", 0666);
-  EXPECT_EQ(HostFiles().OpenLock("fifo", 0, &h), dos::kAccessDenied);
+  EXPECT_EQ(files.OpenLock("fifo", 0, &h), dos::kAccessDenied);
   unlink("fifo");
   EXPECT_EQ(dir.List(), before);  // no lock file left behind
 }

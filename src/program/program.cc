@@ -89,7 +89,7 @@ void RunDoor(const Platform& platform, const CommandLine& command_line,
 int RunProgram(const Platform& platform, const CommandLine& command_line,
                bool stdout_terminal) {
   Console console{platform.host};
-  StdOutput out{console, stdout_terminal};
+  StdOutput out{console, platform.out, stdout_terminal};
   int status = 0;
   try {
     if (UpperCase(ArgText(command_line, 1)) == "/C") {

@@ -119,7 +119,8 @@ TEST(StringHelpersTest, IntToTextLeftUpperCase) {
 }
 
 bool Exists(const char* path) {
-  return FileExists(HostFiles(), path, site::kConfigCheck);
+  HostFileSystem disk;
+  return FileExists(disk, path, site::kConfigCheck);
 }
 
 TEST(FileExistsTest, EntriesOfEveryKindAndWildcards) {

@@ -17,7 +17,8 @@
 
 namespace {
 
-FileSystem& host_fs = HostFiles();
+// A test at a time; its directories are the tests' own, made afresh.
+HostFileSystem host_fs;
 
 std::vector<std::string> ReadAll(const char* name, int count) {
   Str255 lines[64];

@@ -32,7 +32,8 @@ struct Bulletins {
 
 Bulletins Write(Variant variant, const std::string& minutes) {
   e2e::TempDir dir;
-  WriteBulletins(HostFiles(), variant, {Str255(dir.path()), Str255(minutes)});
+  HostFileSystem disk;
+  WriteBulletins(disk, variant, {Str255(dir.path()), Str255(minutes)});
   return {dir.ReadFile("sfbday.BBS"), dir.ReadFile("sfbday.clr")};
 }
 
