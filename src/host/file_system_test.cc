@@ -18,78 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/system_call_faults.h"
 #include "testing/temp_dir.h"
-
-// Failures a test cannot provoke on a real disk, injected in the calls the
-// host makes on paths that contain `path`; everything else passes to the C
-// library.
-namespace {
-struct Injected {
-  const char* path = nullptr;
-  int listing_open_errno = 0;
-  int listing_read_errno = 0;
-  int lstat_errno = 0;
-  int failing_listing = -1;
-  int directory_syncs = 0;
-  const char* counted_listing = nullptr;  // listings of this very path
-  int listings = 0;
-};
-Injected injected;
-
-template <typename F>
-F Next(const char* name) {
-  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-bool Hits(const char* path, int fail_errno) {
-  return fail_errno != 0 && injected.path != nullptr &&
-         strstr(path, injected.path) != nullptr;
-}
-}  // namespace
-
-extern "C" int open(const char* path, int flags, ...) {
-  static auto next = Next<int (*)(const char*, int, ...)>("open");
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list rest;
-    va_start(rest, flags);
-    mode = va_arg(rest, mode_t);
-    va_end(rest);
-  }
-  if (!(flags & O_DIRECTORY)) return next(path, flags, mode);
-  if (injected.counted_listing != nullptr &&
-      strcmp(path, injected.counted_listing) == 0)
-    ++injected.listings;
-  if (Hits(path, injected.listing_open_errno)) {
-    errno = injected.listing_open_errno;
-    return -1;
-  }
-  const int fd = next(path, flags, mode);
-  // A listing of another path may reuse the descriptor of a closed one.
-  injected.failing_listing = Hits(path, injected.listing_read_errno) ? fd : -1;
-  return fd;
-}
-
-extern "C" ssize_t getdents64(int fd, void* buffer, size_t length) {
-  static auto next = Next<ssize_t (*)(int, void*, size_t)>("getdents64");
-  if (fd != injected.failing_listing) return next(fd, buffer, length);
-  errno = injected.listing_read_errno;
-  return -1;
-}
-
-extern "C" int lstat(const char* path, struct stat* st) {
-  static auto next = Next<int (*)(const char*, struct stat*)>("lstat");
-  if (!Hits(path, injected.lstat_errno)) return next(path, st);
-  errno = injected.lstat_errno;
-  return -1;
-}
-
-extern "C" int fsync(int fd) {
-  static auto next = Next<int (*)(int)>("fsync");
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) ++injected.directory_syncs;
-  return next(fd);
-}
 
 namespace {
 
