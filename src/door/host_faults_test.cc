@@ -16,6 +16,7 @@
 #include "door/time_grant.h"
 #include "program/program.h"
 #include "support/helpers.h"
+#include "testing/crash_model.h"
 #include "testing/crlf.h"
 #include "testing/drop_files.h"
 #include "testing/fake_console.h"
@@ -99,6 +100,27 @@ TEST(InterruptedCallTest, EveryKindIsMadeAgainAndTheRunEndsWhole) {
     EXPECT_EQ(run.out, clean.out);  // the logo, and no report
     EXPECT_EQ(Snapshot(dir), served);
   }
+}
+
+// A power cut at any moment of a served run leaves each file it replaces
+// old or new, whole.
+TEST(CrashTest, EveryFileAServedRunReplacesIsDurableAtItsClose) {
+  TempDir dir;
+  LayTree(dir);
+  injected = {.record = true};
+  const Outcome run = ServedRun(dir);
+  const std::vector<std::string> events = injected.events;
+  injected = {};
+  ASSERT_EQ(run.status, 0);
+  std::vector<std::string> renamed;
+  for (const std::string& e : events) {
+    if (e.rfind("rename ", 0) != 0) continue;
+    const size_t to = e.find(' ', 7) + 1;
+    renamed.push_back(e.substr(to, e.find(' ', to) - to));
+  }
+  EXPECT_EQ(renamed, (std::vector<std::string>{"SFDOORS.DAT", "sfbday.clr",
+                                               "sfbday.BBS", "natalbox.dat"}));
+  EXPECT_EQ(CrashModel().Faults(events), std::vector<std::string>{});
 }
 
 // The directory a step looks in cannot be read to its end: the name may

@@ -15,9 +15,11 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "testing/crash_model.h"
 #include "testing/system_call_faults.h"
 #include "testing/temp_dir.h"
 
@@ -296,6 +298,181 @@ TEST(ReplaceTest, KeepsOwnerAndSetIdBits) {
   EXPECT_EQ(st.st_uid, 65534u);
   EXPECT_EQ(st.st_gid, 65534u);
   EXPECT_EQ(dir.Read("tool"), "new");
+}
+
+// A name as long as the host allows, in a directory of one too.
+TEST(PathResolutionTest, AComponentOf255BytesResolves) {
+  HostFileSystem files;
+  TempDir dir;
+  const std::string longest(255, 'n');
+  dir.Write(longest + "/" + longest, "deep");
+  std::string upper(255, 'N');
+  EXPECT_EQ(Reach(files, (upper + "\\" + longest).c_str()), "deep");
+  EXPECT_EQ(Reach(files, (dir.path() + "/" + longest + "\\" + upper).c_str()),
+            "deep");
+  EXPECT_EQ(files.Exists(longest + "\\" + upper), dos::kOk);
+  EXPECT_EQ(Reach(files, (longest + "\\" + longest + "n").c_str()), "error 3");
+}
+
+// The new file waits beside its target under the name the README tells a
+// sysop to look for, and nothing of it is left after the close.
+TEST(ReplaceTest, TheNewFileIsNamedForTheSysopInTheTargetsDirectory) {
+  HostFileSystem files;
+  TempDir dir;
+  dir.Write("real/sfdoors.dat", "old");
+  dir.Write("node/keep", "");
+  ASSERT_EQ(symlink("../real/sfdoors.dat", "node/SFDOORS.DAT"), 0);
+  dir.Write("node/door.sys", "old");
+  const std::regex temporary("\\.natalbox-[A-Za-z0-9]{6} ");
+  const struct {
+    const char* path;
+    const char* directory;  // where the new file is made
+    const char* rest;       // the other names there
+  } cases[] = {
+      {"node\\DOOR.SYS", "node", "SFDOORS.DAT door.sys keep "},
+      {"node\\sfdoors.dat", "real", "sfdoors.dat "},  // through the link
+      {"node\\NEW.TXT", "node", "SFDOORS.DAT door.sys keep "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    int h = -1;
+    ASSERT_EQ(files.OpenReplace(c.path, &h), dos::kOk);
+    const std::string names = dir.List(c.directory);
+    EXPECT_TRUE(std::regex_search(names, temporary)) << names;
+    EXPECT_EQ(std::regex_replace(names, temporary, ""), c.rest);
+    files.Discard(h);
+    EXPECT_EQ(dir.List(c.directory), c.rest);
+  }
+}
+
+TEST(ReplaceTest, TheSignalMaskIsAsItWas) {
+  HostFileSystem files;
+  TempDir dir;
+  sigset_t before, after;
+  sigemptyset(&before);
+  sigaddset(&before, SIGUSR2);
+  sigaddset(&before, SIGRTMIN + 1);
+  sigset_t saved;
+  ASSERT_EQ(sigprocmask(SIG_SETMASK, &before, &saved), 0);
+  int h = -1;
+  const int opened = files.OpenReplace("file.txt", &h);
+  sigprocmask(SIG_SETMASK, nullptr, &after);
+  const int closed = files.Close(h);
+  sigset_t at_end;
+  sigprocmask(SIG_SETMASK, &saved, &at_end);
+  ASSERT_EQ(opened, dos::kOk);
+  ASSERT_EQ(closed, dos::kOk);
+  for (int n = 1; n <= SIGRTMAX; ++n) {
+    EXPECT_EQ(sigismember(&after, n), sigismember(&before, n)) << n;
+    EXPECT_EQ(sigismember(&at_end, n), sigismember(&before, n)) << n;
+  }
+}
+
+// A rename that fails gives its code and takes the new file with it.
+TEST(ReplaceTest, AFailedRenameLeavesNoTemporaryFile) {
+  HostFileSystem files;
+  TempDir dir;
+  dir.Write("natalbox.dat", "old");
+  int h = -1;
+  ASSERT_EQ(files.OpenReplace("NATALBOX.DAT", &h), dos::kOk);
+  ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
+  injected = {.rename_errno = EIO};
+  const int closed = files.Close(h);
+  injected = {};
+  EXPECT_EQ(closed, dos::kWriteFault);
+  EXPECT_EQ(dir.List(), "natalbox.dat ");
+  EXPECT_EQ(dir.Read("natalbox.dat"), "old");
+}
+
+// After the rename the directory is synced. Where it cannot be opened to
+// (no read permission) or its file system cannot sync one, the rename
+// stands; any other failure is reported.
+TEST(ReplaceTest, ADirectorySyncThatFailsIsAFailure) {
+  const struct {
+    const char* what;
+    Injected fault;
+    int code;
+  } cases[] = {
+      {"sync, an I/O error", {.directory_sync_errno = EIO}, dos::kWriteFault},
+      {"sync, no space",
+       {.directory_sync_errno = ENOSPC},
+       dos::kDiskWriteError},
+      {"sync not supported", {.directory_sync_errno = EINVAL}, dos::kOk},
+      {"opening, an I/O error",
+       {.path = "node/", .listing_open_errno = EIO},
+       dos::kWriteFault},
+      {"opening, not readable",
+       {.path = "node/", .listing_open_errno = EACCES},
+       dos::kOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostFileSystem files;
+    TempDir dir;
+    dir.Write("node/sfdoors.dat", "old");
+    int h = -1;
+    ASSERT_EQ(files.OpenReplace("node\\SFDOORS.DAT", &h), dos::kOk);
+    ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
+    injected = c.fault;
+    const int closed = files.Close(h);
+    injected = {};
+    EXPECT_EQ(closed, c.code);
+    EXPECT_EQ(dir.List("node"), "sfdoors.dat ");
+    EXPECT_EQ(dir.Read("node/sfdoors.dat"), "new");  // renamed all the same
+  }
+}
+
+// What a power cut could leave: each new file is on disk before it is
+// renamed over its target, and each rename before the close says done.
+TEST(ReplaceTest, EachReplacementIsSyncedBeforeItsRenameAndItsDirectoryAfter) {
+  HostFileSystem files;
+  TempDir dir;
+  dir.Write("a/one.txt", "old");
+  dir.Write("b/two.txt", "old");
+  injected = {.record = true};
+  for (const char* path : {"a\\one.txt", "b\\two.txt", "three.txt"}) {
+    int h = -1;
+    ASSERT_EQ(files.OpenReplace(path, &h), dos::kOk);
+    ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
+    ASSERT_EQ(files.Close(h), dos::kOk);
+  }
+  const std::vector<std::string> events = injected.events;
+  injected = {};
+  int renames = 0;
+  for (const std::string& e : events) renames += e.rfind("rename ", 0) == 0;
+  EXPECT_EQ(renames, 3);
+  EXPECT_EQ(CrashModel().Faults(events), std::vector<std::string>{});
+  // The model itself: a write not synced, and a rename left unsynced.
+  EXPECT_EQ(
+      CrashModel().Faults({"write .natalbox-x", "rename .natalbox-x t d",
+                           "fsync-dir d", "write .natalbox-y",
+                           "fsync .natalbox-y", "rename .natalbox-y u e"}),
+      (std::vector<std::string>{"t renamed from unsynced .natalbox-x",
+                                "u renamed, e never synced"}));
+}
+
+TEST(ReadTest, AnInterruptedReadIsMadeAgain) {
+  HostFileSystem files;
+  TempDir dir;
+  const std::string bytes(10000, 'r');
+  dir.Write("door.sys", bytes);
+  int h = -1;
+  ASSERT_EQ(files.OpenRead("DOOR.SYS", &h), dos::kOk);
+  injected = {.interrupted = "read"};
+  std::string got;
+  int code = dos::kOk;
+  for (int n = 1, calls = 0; code == dos::kOk && n > 0 && calls < 100;
+       ++calls) {
+    char buf[4096];
+    code = files.Read(h, buf, sizeof buf, &n);
+    got.append(buf, code == dos::kOk ? n : 0);
+  }
+  const int interruptions = injected.interruptions;
+  injected = {};
+  files.Close(h);
+  EXPECT_EQ(code, dos::kOk);
+  EXPECT_EQ(got, bytes);
+  EXPECT_GE(interruptions, 3);
 }
 
 TEST(LockTest, ExclusiveBoundedAndGoneWithItsHolder) {

@@ -142,8 +142,18 @@ extern "C" int rename(const char* from, const char* to) {
     errno = injected.rename_errno;
     return -1;
   }
+  std::string directory = "?";
+  if (injected.record) {
+    const std::string target(to);
+    const size_t slash = target.rfind('/');
+    char real[4096];
+    if (realpath(
+            slash == std::string::npos ? "." : target.substr(0, slash).c_str(),
+            real) != nullptr)
+      directory = Base(real);
+  }
   const int r = next(from, to);
-  if (r == 0) Record("rename " + Base(from) + " " + Base(to));
+  if (r == 0) Record("rename " + Base(from) + " " + Base(to) + " " + directory);
   return r;
 }
 

@@ -29,8 +29,8 @@ struct Injected {
   int listings = 0;
 
   // With `record` set, the calls that make a file durable, in order:
-  // "write F", "fsync F", "rename F G", "fsync-dir D" (names without the
-  // directory, D the directory's own name).
+  // "write F", "fsync F", "rename F G D", "fsync-dir D" (names without
+  // their directory; D a directory's own name).
   bool record = false;
   std::vector<std::string> events = {};
 };
