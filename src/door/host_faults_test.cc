@@ -123,6 +123,36 @@ TEST(CrashTest, EveryFileAServedRunReplacesIsDurableAtItsClose) {
   EXPECT_EQ(CrashModel().Faults(events), std::vector<std::string>{});
 }
 
+// The editor's save is the first file the program opens; a save that fails
+// on the way to its rename leaves the old file and nothing beside it.
+TEST(EditorSaveTest, ASaveThatFailsPartWayLeavesNoTemporaryFile) {
+  const struct {
+    const char* what;
+    Injected fault;
+  } cases[] = {
+      {"the new file's sync", {.file_sync_errno = EIO}},
+      {"the rename", {.rename_errno = EIO}},
+  };
+  const std::string old = CrLf({"W", "D", "30", "Y", "5"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("natalbox.cfg", old);
+    HostFileSystem disk;
+    FakeConsoleHost keys("c7\r\x1b");
+    StdOutBytes out;
+    const char* argv[] = {"natalbox", "/C"};
+    injected = c.fault;
+    const int status = RunProgram(Platform{disk, keys, Birthday, out},
+                                  CommandLine{2, argv}, false);
+    injected = {};
+    EXPECT_EQ(status, dos::kWriteFault);
+    EXPECT_TRUE(out.bytes.starts_with("Runtime error 160 at ")) << out.bytes;
+    EXPECT_EQ(dir.List(), "natalbox.cfg ");
+    EXPECT_EQ(dir.Read("natalbox.cfg"), old);
+  }
+}
+
 // The directory a step looks in cannot be read to its end: the name may
 // well be there, so the step fails with the listing's code and leaves the
 // files alone.

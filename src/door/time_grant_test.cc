@@ -121,6 +121,20 @@ TEST_F(GrantTimeTest, KeepsWhatLiesBeyondTheLinesItKnows) {
   EXPECT_EQ(sf[3].view(), std::string(255, 'a'));
 }
 
+// A byte 0 is a byte of its line like any other: nothing after it is lost,
+// in the lines read or in what is copied past them.
+TEST_F(GrantTimeTest, AByte0IsAnOrdinaryByteOfItsLine) {
+  const std::string zero(1, '\0');
+  const std::string line_2 = "Jo" + zero + "hn";
+  const std::string beyond = "L35 " + zero + " after\r\n" + zero + "\r\nlast";
+  Lay("L1\r\n" + line_2 + "\r\n" + Numbered(3, 15) + "old" + zero + "16\r\n" +
+      Numbered(17, 33) + "L34" + zero + "\r\n" + beyond);
+  Grant("2");
+  EXPECT_EQ(Result(), "L1\r\n" + line_2 + "\r\n" + Numbered(3, 15) + "120\r\n" +
+                          Numbered(17, 33) + "L34" + zero + "\r\n" + beyond);
+  EXPECT_EQ(sf[kSfDoorsNameLine].view(), line_2);
+}
+
 TEST_F(GrantTimeTest, ShortFileIsWrittenBackWith34Lines) {
   struct {
     std::string bytes;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/faulty_file_system.h"
+#include "testing/memory_file_system.h"
 #include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
@@ -51,6 +52,9 @@ TEST(ReadLinesTest, BytesToLines) {
       {"lone CR", "a\rb\rc", {"a", "b", "c", "", ""}},
       {"lone LF", "a\nb\nc\r\nd", {"a\nb\nc", "d", "", "", ""}},
       {"CR CR LF", "a\r\r\nb", {"a", "", "b", "", ""}},
+      {"byte 0 an ordinary byte",
+       std::string("a\0b\r\n\0\r\nc", 9),
+       {std::string("a\0b", 3), std::string(1, '\0'), "c", "", ""}},
       {"more lines than asked",
        "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n",
        {"1", "2", "3", "4", "5"}},
@@ -105,6 +109,10 @@ TEST(AppendTextTest, CutsAtByte26NearTheEnd) {
       {"26 outside the last 128", "\x1A" + head, "\x1A" + head + "NEW\r\n"},
       {"26 inside the last 128 of a long file", head + "\x1A" + "x",
        head + "NEW\r\n"},
+      {"26 the 128th byte from the end", head + "\x1A" + std::string(127, 't'),
+       head + "NEW\r\n"},
+      {"26 the 129th byte from the end", head + "\x1A" + std::string(128, 't'),
+       head + "\x1A" + std::string(128, 't') + "NEW\r\n"},
       {"empty", "", "NEW\r\n"},
   };
   for (const auto& c : cases) {
@@ -133,6 +141,26 @@ TEST(LineReaderTest, OverflowKeepsTheWholeLine) {
   CloseLineReader(reader);
   CloseText(out);
   EXPECT_EQ(dir.Read("out.txt"), "TAIL|rest one\r\nrest two");
+}
+
+// Around the size of the writer's buffer, in one piece and byte by byte.
+TEST(TextWriterTest, ATextLongerThanTheBufferIsWrittenWhole) {
+  const int buffer = static_cast<int>(sizeof TextWriter::buffer);
+  for (int size : {buffer - 1, buffer, buffer + 1, 2 * buffer, 2 * buffer + 1,
+                   3 * buffer + 7}) {
+    SCOPED_TRACE(size);
+    std::string text;
+    for (int i = 0; i < size; ++i) text += static_cast<char>('a' + i % 26);
+    MemoryFileSystem files;
+    TextWriter whole = CreateText(files, "whole.txt", site::kBulletinPlain);
+    WriteText(whole, text);
+    CloseText(whole);
+    TextWriter bytes = CreateText(files, "bytes.txt", site::kBulletinPlain);
+    for (char c : text) WriteText(bytes, c);
+    CloseText(bytes);
+    EXPECT_EQ(files.Get("whole.txt"), text);
+    EXPECT_EQ(files.Get("bytes.txt"), text);
+  }
 }
 
 TEST(TextWriterTest, EachWriterKeepsItsOwnBuffer) {

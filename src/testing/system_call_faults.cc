@@ -130,6 +130,10 @@ extern "C" int fsync(int fd) {
       return -1;
     }
   }
+  if (!directory && injected.file_sync_errno != 0) {
+    errno = injected.file_sync_errno;
+    return -1;
+  }
   const int r = next(fd);
   if (r == 0) Record((directory ? "fsync-dir " : "fsync ") + FdName(fd));
   return r;

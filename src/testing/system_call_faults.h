@@ -17,6 +17,7 @@ struct Injected {
   int listings_passed = 0;
   int lstat_errno = 0;
   int directory_sync_errno = 0;
+  int file_sync_errno = 0;
   int rename_errno = 0;
 
   // Every other call of this name, on any path, is interrupted (EINTR);
