@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "host/file_system.h"
 #include "testing/faulty_file_system.h"
+#include "testing/forwarding_file_system.h"
 #include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
@@ -84,6 +87,64 @@ TEST_F(CallersLogTest, LogThatCannotBeOpenedEndsTheRun) {
   Ending ending = RunToEnd([&] { Append("Y"); });
   EXPECT_EQ(ending.status, 5);
   EXPECT_EQ(ending.report, "Runtime error 005 at 0150:0001.\r\n");
+}
+
+// The entry's write fails, having landed its first half, as on a disk that
+// fills up half-way, or all of it; `meanwhile` stands for the BBS writing
+// to the log in between. Later writes go through.
+class BrokenWrite : public ForwardingFileSystem {
+ public:
+  BrokenWrite(FileSystem& disk, bool whole, std::function<void()> meanwhile)
+      : ForwardingFileSystem(disk),
+        whole_(whole),
+        meanwhile_(std::move(meanwhile)) {}
+  int Write(int handle, const char* buf, int n) override {
+    if (done_) return ForwardingFileSystem::Write(handle, buf, n);
+    done_ = true;
+    EXPECT_EQ(ForwardingFileSystem::Write(handle, buf, whole_ ? n : n / 2), 0);
+    if (meanwhile_) meanwhile_();
+    return dos::kDiskWriteError;
+  }
+
+ private:
+  bool whole_;
+  std::function<void()> meanwhile_;
+  bool done_ = false;
+};
+
+// A failed append takes out this run's bytes, and puts the cut end back,
+// only while nothing lies after them; what another writer added stays.
+TEST_F(CallersLogTest, AFailedAppendIsUndoneOnlyWhileNothingFollows) {
+  const std::string half = kEntry.substr(0, kEntry.size() / 2);
+  const struct {
+    const char* what;
+    std::string before;
+    bool whole;  // the entry landed whole before its write failed
+    bool bbs_writes;
+    std::string after;
+  } cases[] = {
+      {"plain end", "log\r\n", false, false, "log\r\n"},
+      {"end mark and more", "log\r\n\x1Atail", false, false, "log\r\n\x1Atail"},
+      {"plain end, the BBS wrote after", "log\r\n", false, true,
+       "log\r\n" + half + "BBS\r\n"},
+      {"end mark, the BBS wrote after", "log\r\n\x1A", false, true,
+       "log\r\n" + half + "BBS\r\n"},
+      {"landed whole", "log\r\n\x1A", true, false, "log\r\n\x1A"},
+      {"landed whole, the BBS wrote after", "log\r\n", true, true,
+       "log\r\n" + kEntry + "BBS\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("Work/CALLERS.LOG", c.before);
+    BrokenWrite broken(disk, c.whole, [&] {
+      if (c.bbs_writes)
+        std::ofstream(dir.path() + "/Work/CALLERS.LOG", std::ios::app)
+            << "BBS\r\n";
+    });
+    const Ending ending = RunToEnd([&] { Append("Y", broken); });
+    EXPECT_EQ(ending.report, "Runtime error 101 at 0150:0003.\r\n");
+    EXPECT_EQ(dir.Read("Work/CALLERS.LOG"), c.after);
+  }
 }
 
 }  // namespace

@@ -179,72 +179,14 @@ TEST(TextWriterTest, EachWriterKeepsItsOwnBuffer) {
 TEST(TextWriterTest, AnEndBeforeTheCloseLeavesNoTrace) {
   TempDir dir;
   dir.Write("keep.txt", "old\r\n");
-  dir.Write("CALLERS.LOG", "log\r\n\x1A");
   const Ending ending = RunToEnd([] {
-    TextWriter log = AppendText(host_fs, "callers.log", site::kCallersLog);
-    WriteText(log, std::string(10000, 'x'));  // past the buffer: written
     TextWriter file = CreateText(host_fs, "keep.txt", site::kConfigSave);
-    WriteText(file, "new");
+    WriteText(file, std::string(10000, 'x'));  // past the buffer: written
     throw ProgramEnd{255};
   });
   EXPECT_EQ(ending.status, 255);
   EXPECT_EQ(dir.Read("keep.txt"), "old\r\n");
-  EXPECT_EQ(dir.Read("CALLERS.LOG"), "log\r\n\x1A");
-  EXPECT_EQ(dir.List(), "CALLERS.LOG keep.txt ");
-}
-
-// The first write lands only its first half and fails, as on a disk that
-// fills up half-way; then `meanwhile` stands for the BBS writing to the log.
-class HalfWrite : public FaultyFileSystem {
- public:
-  explicit HalfWrite(std::function<void()> meanwhile)
-      : FaultyFileSystem(host_fs, 0, 0), meanwhile_(std::move(meanwhile)) {}
-  int Write(int handle, const char* buf, int n) override {
-    if (done_) return FaultyFileSystem::Write(handle, buf, n);
-    done_ = true;
-    EXPECT_EQ(FaultyFileSystem::Write(handle, buf, n / 2), 0);
-    if (meanwhile_) meanwhile_();
-    return dos::kDiskWriteError;
-  }
-
- private:
-  std::function<void()> meanwhile_;
-  bool done_ = false;
-};
-
-// A failed append takes out this run's bytes, and puts the cut end back,
-// only while nothing lies after them; what another writer added stays.
-TEST(AppendTextTest, AFailedAppendIsUndoneOnlyWhileNothingFollows) {
-  const std::string entry = "a new entry\r\n";
-  const std::string half = entry.substr(0, entry.size() / 2);
-  const struct {
-    const char* what;
-    std::string before;
-    bool bbs_writes;
-    std::string after;
-  } cases[] = {
-      {"plain end", "log\r\n", false, "log\r\n"},
-      {"end mark and more", "log\r\n\x1Atail", false, "log\r\n\x1Atail"},
-      {"plain end, the BBS wrote after", "log\r\n", true,
-       "log\r\n" + half + "BBS\r\n"},
-      {"end mark, the BBS wrote after", "log\r\n\x1A", true,
-       "log\r\n" + half + "BBS\r\n"},
-  };
-  for (const auto& c : cases) {
-    TempDir dir;
-    dir.Write("CALLERS.LOG", c.before);
-    HalfWrite fs([&] {
-      if (c.bbs_writes)
-        std::ofstream("CALLERS.LOG", std::ios::app) << "BBS\r\n";
-    });
-    const Ending ending = RunToEnd([&] {
-      TextWriter log = AppendText(fs, "callers.log", site::kCallersLog);
-      WriteText(log, entry);
-      CloseText(log);
-    });
-    EXPECT_EQ(ending.report, "Runtime error 101 at 0150:0003.\r\n") << c.what;
-    EXPECT_EQ(dir.Read("CALLERS.LOG"), c.after) << c.what;
-  }
+  EXPECT_EQ(dir.List(), "keep.txt ");
 }
 
 struct FailureCase {
