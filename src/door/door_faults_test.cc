@@ -60,7 +60,7 @@ void LayTree(const TempDir& dir, const std::string& security) {
 
 std::map<std::string, std::string> Snapshot(const TempDir& dir) {
   std::map<std::string, std::string> files;
-  for (const char* f : kFiles) files[f] = dir.Read(f);
+  for (const char* f : kFiles) files[f] = dir.Has(f) ? dir.Read(f) : "missing";
   return files;
 }
 

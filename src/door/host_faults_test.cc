@@ -57,7 +57,7 @@ std::map<std::string, std::string> Snapshot(const TempDir& dir) {
   for (const auto& e : fs::recursive_directory_iterator(dir.path()))
     if (e.is_regular_file())
       files[fs::relative(e.path(), dir.path())] =
-          dir.Read(fs::relative(e.path(), dir.path()));
+          dir.Read(fs::relative(e.path(), dir.path()).string());
   return files;
 }
 

@@ -45,13 +45,12 @@ std::string Config(const std::string& work, const std::string& display,
 // A served caller's tree: the door's directory, node1's drop files, the
 // work directory with CALLERS.LOG and the display directory.
 void LayOut(const TempDir& dir, const std::string& security = "20") {
-  dir.WriteFile("node1/DOOR.SYS", DoorSys(security));
-  dir.WriteFile("node1/SFDOORS.DAT", SfDoors());
-  dir.WriteFile("door/natalbox.cfg",
-                Config(dir.Path("work"), dir.Path("display")));
-  dir.WriteFile("door/natalbox.dat", CrLf({"Sunday June 14, 2026", "Someone",
-                                           "0", "0", "0", "0", "0"}));
-  dir.WriteFile("work/CALLERS.LOG", "earlier\r\n");
+  dir.Write("node1/DOOR.SYS", DoorSys(security));
+  dir.Write("node1/SFDOORS.DAT", SfDoors());
+  dir.Write("door/natalbox.cfg", Config(dir.Path("work"), dir.Path("display")));
+  dir.Write("door/natalbox.dat",
+            CrLf({"Sunday June 14, 2026", "Someone", "0", "0", "0", "0", "0"}));
+  dir.Write("work/CALLERS.LOG", "earlier\r\n");
   dir.MakeDir("display");
 }
 
@@ -63,11 +62,11 @@ struct Outcome {
 
 Outcome RunDoor(const TempDir& dir, const std::string& drop,
                 bool as_user = false) {
-  Tree before = dir.Snapshot();
+  Tree before = e2e::Snapshot(dir);
   PlainRun run = RunWithoutTerminal(
       {.args = {drop}, .cwd = dir.Path("door"), .as_user = as_user},
       std::nullopt);
-  return {run.status, run.out, ChangedPaths(before, dir.Snapshot())};
+  return {run.status, run.out, ChangedPaths(before, e2e::Snapshot(dir))};
 }
 
 std::string Report(int code, const char* place) {
@@ -156,7 +155,7 @@ TEST(RealFilesTest, DropDirectorySearchableButNotListable) {
             (std::vector<std::string>{
                 "display/sfbday.BBS", "display/sfbday.clr", "door/natalbox.dat",
                 "node1/SFDOORS.DAT", "work/CALLERS.LOG"}));
-  EXPECT_NE(dir.ReadFile("node1/SFDOORS.DAT").find("\r\n1800\r\n"),
+  EXPECT_NE(dir.Read("node1/SFDOORS.DAT").find("\r\n1800\r\n"),
             std::string::npos);
 }
 
@@ -166,21 +165,21 @@ TEST(RealFilesTest, DropDirectorySearchableButNotListable) {
 TEST(RealFilesTest, CaseTwinsReachOneFile) {
   TempDir dir;
   LayOut(dir);
-  dir.WriteFile("door/NATALBOX.CFG",
-                Config(dir.Path("work"), dir.Path("display"), "45"));
+  dir.Write("door/NATALBOX.CFG",
+            Config(dir.Path("work"), dir.Path("display"), "45"));
   // Read instead of DOOR.SYS, this one would be no birthday.
   std::string twin_door = DoorSys("20");
   twin_door.replace(twin_door.find("06-15-70"), 8, "01-01-70");
-  dir.WriteFile("node1/door.sys", twin_door);
+  dir.Write("node1/door.sys", twin_door);
   std::string twin_sf = SfDoors();
-  dir.WriteFile("node1/sfdoors.dat", twin_sf);
+  dir.Write("node1/sfdoors.dat", twin_sf);
   Outcome run = RunDoor(dir, dir.Path("node1"));
   EXPECT_EQ(run.status, 0) << run.out;
   // NATALBOX.CFG's 45 minutes, into SFDOORS.DAT; the twins stay.
-  EXPECT_NE(dir.ReadFile("node1/SFDOORS.DAT").find("\r\n2700\r\n"),
+  EXPECT_NE(dir.Read("node1/SFDOORS.DAT").find("\r\n2700\r\n"),
             std::string::npos);
-  EXPECT_EQ(dir.ReadFile("node1/sfdoors.dat"), twin_sf);
-  EXPECT_EQ(dir.ReadFile("door/natalbox.cfg"),
+  EXPECT_EQ(dir.Read("node1/sfdoors.dat"), twin_sf);
+  EXPECT_EQ(dir.Read("door/natalbox.cfg"),
             Config(dir.Path("work"), dir.Path("display")));
   for (const std::string& path : run.changed)
     EXPECT_NE(path, "node1/sfdoors.dat");
@@ -209,15 +208,14 @@ TEST(RealFilesTest, PathTooLongToJoin) {
     LayOut(dir, c.security);
     std::string drop = dir.Path("node1");
     if (c.long_drop) {
-      dir.WriteFile(deep + "/DOOR.SYS", DoorSys("20"));
-      dir.WriteFile(deep + "/SFDOORS.DAT", SfDoors());
+      dir.Write(deep + "/DOOR.SYS", DoorSys("20"));
+      dir.Write(deep + "/SFDOORS.DAT", SfDoors());
       drop = dir.Path(deep);
     }
-    dir.WriteFile(
-        "door/natalbox.cfg",
-        Config(c.long_work ? dir.Path(deep) : dir.Path("work"),
-               c.long_display ? dir.Path(deep) : dir.Path("display")));
-    if (c.long_work) dir.WriteFile(deep + "/CALLERS.LOG", "earlier\r\n");
+    dir.Write("door/natalbox.cfg",
+              Config(c.long_work ? dir.Path(deep) : dir.Path("work"),
+                     c.long_display ? dir.Path(deep) : dir.Path("display")));
+    if (c.long_work) dir.Write(deep + "/CALLERS.LOG", "earlier\r\n");
     Outcome run = RunDoor(dir, drop);
     EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(EndsWith(run.out, Report(3, c.place))) << run.out;
@@ -237,7 +235,7 @@ TEST(RealFilesTest, PathTooLongToJoin) {
 TEST(RealFilesTest, BrokenStandardOutputPipe) {
   TempDir dir;
   LayOut(dir);
-  Tree before = dir.Snapshot();
+  Tree before = e2e::Snapshot(dir);
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   close(pipe_fds[0]);
@@ -270,7 +268,8 @@ TEST(RealFilesTest, BrokenStandardOutputPipe) {
   }
   ASSERT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 160);
-  EXPECT_EQ(ChangedPaths(before, dir.Snapshot()), std::vector<std::string>{});
+  EXPECT_EQ(ChangedPaths(before, e2e::Snapshot(dir)),
+            std::vector<std::string>{});
 }
 
 }  // namespace
