@@ -17,6 +17,7 @@
 #include "testing/crlf.h"
 #include "testing/forwarding_file_system.h"
 #include "testing/memory_file_system.h"
+#include "testing/ordinary_user.h"
 #include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
@@ -323,8 +324,6 @@ struct ChildEnding {
 };
 
 constexpr int kReturned = 200;  // WriteBulletins came back
-constexpr int kNoUser = 201;    // the child could not become the user
-constexpr uid_t kOrdinaryUser = 65534;
 
 // Runs WriteBulletins in a child process, as an ordinary user when the tests
 // run as root and `as_user` is set.
@@ -342,11 +341,7 @@ ChildEnding RunInChild(Variant variant, const BulletinSettings& config,
     close(pipe_fds[0]);
     dup2(pipe_fds[1], 1);
     close(pipe_fds[1]);
-    if (as_user && geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kOrdinaryUser) != 0 ||
-         setuid(kOrdinaryUser) != 0)) {
-      _exit(kNoUser);
-    }
+    if (as_user && !BecomeOrdinaryUser()) _exit(kNoOrdinaryUser);
     const Ending ending =
         RunToEnd([&] { WriteBulletins(disk, variant, config); });
     if (write(1, ending.report.data(), ending.report.size()) < 0) _exit(1);
@@ -363,16 +358,6 @@ ChildEnding RunInChild(Variant variant, const BulletinSettings& config,
   waitpid(pid, &status, 0);
   ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return ending;
-}
-
-bool GiveToOrdinaryUser(const std::string& root) {
-  if (chown(root.c_str(), kOrdinaryUser, kOrdinaryUser) != 0) return false;
-  for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(root)) {
-    if (chown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser) != 0)
-      return false;
-  }
-  return true;
 }
 
 TEST(WriteBulletinsFailureTest, MissingDisplayDirectoryStopsAtTheFirstFile) {
@@ -468,12 +453,12 @@ TEST(WriteBulletinsFailureTest, ReadOnlyBulletinKeepsItsOldContent) {
     chmod(("display/" + std::string(c.read_only)).c_str(), 0444);
     // Root is stopped by no file mode: the files go to an ordinary user, so
     // that only the mode bars the write.
-    if (geteuid() == 0 && !GiveToOrdinaryUser(dir.path())) {
+    if (!GiveToOrdinaryUser(dir.path())) {
       GTEST_SKIP() << "cannot hand the files to an ordinary user";
     }
     const ChildEnding ending =
         RunInChild(c.variant, MakeSettings("display", "30"), true);
-    if (ending.status == kNoUser) {
+    if (ending.status == kNoOrdinaryUser) {
       GTEST_SKIP() << "cannot run as an ordinary user, and file modes do "
                       "not stop root";
     }

@@ -20,6 +20,7 @@
 #include "testing/crlf.h"
 #include "testing/drop_files.h"
 #include "testing/fake_console.h"
+#include "testing/ordinary_user.h"
 #include "testing/program_end.h"
 #include "testing/std_out_sink.h"
 #include "testing/system_call_faults.h"
@@ -43,7 +44,7 @@ void LayTree(const TempDir& dir) {
   sf[1] = "Jane Doe";
   dir.Write("node/SFDOORS.DAT", CrLf(sf));
   // Another owner, so that the replacement gives it back to the BBS.
-  if (geteuid() == 0) chown("node/SFDOORS.DAT", 65534, 65534);
+  if (geteuid() == 0) chown("node/SFDOORS.DAT", kOrdinaryUid, kOrdinaryGid);
   dir.Write("work/CALLERS.LOG", "earlier entries\r\n\x1A");
   dir.Write("display/sfbday.BBS", "an older plain bulletin");
   dir.Write("natalbox.cfg", CrLf({dir.path() + "/work", dir.path() + "/display",

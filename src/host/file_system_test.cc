@@ -20,27 +20,11 @@
 #include <vector>
 
 #include "testing/crash_model.h"
+#include "testing/ordinary_user.h"
 #include "testing/system_call_faults.h"
 #include "testing/temp_dir.h"
 
 namespace {
-
-// Runs `body` in a child as the ordinary user 65534 when the tests run as
-// root, where modes stop nothing; its exit status is the result.
-template <typename Body>
-int AsOrdinaryUser(Body body) {
-  constexpr uid_t kUser = 65534;
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (geteuid() == 0 && (setresgid(kUser, kUser, kUser) != 0 ||
-                           setresuid(kUser, kUser, kUser) != 0))
-      _exit(99);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Which file a DOS path reaches: the content of the one opened.
 std::string Reach(FileSystem& files, const char* path) {
@@ -225,7 +209,7 @@ TEST(PathResolutionTest, SearchableButNotListable) {
     }
     return bad;
   });
-  ASSERT_NE(failed, 99) << "could not become an ordinary user";
+  ASSERT_NE(failed, kNoOrdinaryUser) << "could not become an ordinary user";
   EXPECT_EQ(failed, 0);
 }
 
@@ -286,7 +270,7 @@ TEST(ReplaceTest, KeepsOwnerAndSetIdBits) {
   if (geteuid() != 0) GTEST_SKIP() << "only root gives a file away";
   TempDir dir;
   dir.Write("tool", "old");
-  ASSERT_EQ(chown("tool", 65534, 65534), 0);
+  ASSERT_EQ(chown("tool", kOrdinaryUid, kOrdinaryGid), 0);
   ASSERT_EQ(chmod("tool", 06755), 0);
   int h = -1;
   ASSERT_EQ(files.OpenReplace("TOOL", &h), dos::kOk);
@@ -295,8 +279,8 @@ TEST(ReplaceTest, KeepsOwnerAndSetIdBits) {
   struct stat st;
   ASSERT_EQ(stat("tool", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 06755u);
-  EXPECT_EQ(st.st_uid, 65534u);
-  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_uid, kOrdinaryUid);
+  EXPECT_EQ(st.st_gid, kOrdinaryGid);
   EXPECT_EQ(dir.Read("tool"), "new");
 }
 

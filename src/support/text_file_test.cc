@@ -13,6 +13,7 @@
 
 #include "testing/faulty_file_system.h"
 #include "testing/memory_file_system.h"
+#include "testing/ordinary_user.h"
 #include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
@@ -272,32 +273,19 @@ TEST(FailureTest, ReadOnlyFileIsAccessDenied) {
   dir.Write("natalbox.dat", "old\r\n");
   chmod("natalbox.dat", 0444);
   // File modes stop no write for root: the write is tried as an ordinary
-  // user, in a child that owns the directory.
-  constexpr uid_t kUser = 65534;
-  const bool as_user = geteuid() == 0;
-  if (as_user) {
-    ASSERT_EQ(chown(dir.path().c_str(), kUser, kUser), 0);
-    ASSERT_EQ(chown("natalbox.dat", kUser, kUser), 0);
-  }
-  fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (as_user && (setresgid(kUser, kUser, kUser) != 0 ||
-                    setresuid(kUser, kUser, kUser) != 0))
-      _exit(99);
+  // user, in a child, on files given to that user.
+  ASSERT_TRUE(GiveToOrdinaryUser(dir.path()));
+  const int status = AsOrdinaryUser([] {
     int out = open("report.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     Str255 lines[1] = {"new"};
     const Ending ending = RunToEnd([&] {
       WriteLines(host_fs, "natalbox.dat", lines, 1, site::kGiftListWrite);
     });
-    if (write(out, ending.report.data(), ending.report.size()) < 0) _exit(98);
-    _exit(ending.status < 0 ? 0 : ending.status);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_NE(WEXITSTATUS(status), 99) << "could not become an ordinary user";
-  EXPECT_EQ(WEXITSTATUS(status), 5);
+    if (write(out, ending.report.data(), ending.report.size()) < 0) return 98;
+    return ending.status < 0 ? 0 : ending.status;
+  });
+  ASSERT_NE(status, kNoOrdinaryUser) << "could not become an ordinary user";
+  EXPECT_EQ(status, 5);
   EXPECT_EQ(dir.Read("report.txt"), "Runtime error 005 at 0132:0001.\r\n");
   EXPECT_EQ(dir.Read("natalbox.dat"), "old\r\n");
   EXPECT_EQ(dir.List(), "natalbox.dat report.txt ");

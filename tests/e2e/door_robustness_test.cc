@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr const char* kFaketime = NATALBOX_FAKETIME;
-
 void LayNode(const e2e::TempDir& dir, const std::string& node,
              const std::string& name) {
   dir.Write(node + "/DOOR.SYS",
@@ -42,42 +40,13 @@ void LayTree(const e2e::TempDir& dir) {
             CrLf({"Sunday June 14, 2026", "Someone", "0", "0", "0", "0", "0"}));
 }
 
-// Starts the program with no terminal, its output thrown away.
+// The door on a node, with no terminal, its output thrown away.
 pid_t Start(const e2e::TempDir& dir, const std::string& node) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (chdir(dir.Path("door").c_str()) != 0) _exit(120);
-    std::string drop = dir.Path(node);
-    std::string preload = std::string("LD_PRELOAD=") + kFaketime;
-    const char* envp[] = {preload.c_str(), "FAKETIME=@2026-06-15 12:00:00",
-                          "TZ=UTC", nullptr};
-    const char* argv[] = {NATALBOX_BINARY, drop.c_str(), nullptr};
-    execve(NATALBOX_BINARY, const_cast<char**>(argv), const_cast<char**>(envp));
-    _exit(121);
-  }
-  return pid;
+  return e2e::StartWithoutTerminal(
+      {.args = {dir.Path(node)}, .cwd = dir.Path("door")});
 }
 
-// The status as a shell gives it; a run that does not end within 20 s
-// fails the test and is killed, so that nothing hangs.
-int Wait(pid_t pid) {
-  int status = 0;
-  for (int waited_ms = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited_ms) {
-    if (waited_ms == 20000) {
-      ADD_FAILURE() << "the door did not end within 20 s";
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    usleep(1000);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int Wait(pid_t pid) { return e2e::WaitForExit(pid); }
 
 const char* const kFiles[] = {"node1/SFDOORS.DAT", "display/sfbday.BBS",
                               "display/sfbday.clr", "work/CALLERS.LOG",

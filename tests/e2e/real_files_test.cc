@@ -22,8 +22,6 @@
 namespace e2e {
 namespace {
 
-constexpr const char* kFaketime = NATALBOX_FAKETIME;
-
 std::string DoorSys(const std::string& security) {
   // The run's date is 15 June.
   return CrLf(
@@ -239,35 +237,11 @@ TEST(RealFilesTest, BrokenStandardOutputPipe) {
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   close(pipe_fds[0]);
-  pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGPIPE, SIG_DFL);  // as a BBS may leave it
-    setsid();
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 2);
-    dup2(pipe_fds[1], 1);
-    if (chdir(dir.Path("door").c_str()) != 0) _exit(120);
-    std::string drop = dir.Path("node1");
-    std::string preload = std::string("LD_PRELOAD=") + kFaketime;
-    const char* envp[] = {preload.c_str(), "FAKETIME=@2026-06-15 12:00:00",
-                          "TZ=UTC", nullptr};
-    const char* argv[] = {NATALBOX_BINARY, drop.c_str(), nullptr};
-    execve(NATALBOX_BINARY, const_cast<char**>(argv), const_cast<char**>(envp));
-    _exit(121);
-  }
+  // The program starts with SIGPIPE at its default, as a BBS may leave it.
+  const pid_t pid = StartWithoutTerminal(
+      {.args = {dir.Path("node1")}, .cwd = dir.Path("door")}, pipe_fds[1]);
   close(pipe_fds[1]);
-  int status = 0;
-  for (int waited_ms = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited_ms) {
-    if (waited_ms == 10000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      FAIL() << "the door did not end within 10 s";
-    }
-    usleep(1000);
-  }
-  ASSERT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 160);
+  EXPECT_EQ(WaitForExit(pid, 10000), 160);
   EXPECT_EQ(ChangedPaths(before, e2e::Snapshot(dir)),
             std::vector<std::string>{});
 }
