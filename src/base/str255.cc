@@ -13,3 +13,17 @@ void Str255::Erase(int index) {
   for (int i = index; i + 1 < len_; ++i) bytes_[i] = bytes_[i + 1];
   --len_;
 }
+
+Str255 Left(const Str255& text, int n) {
+  Str255 out = text;
+  out.Truncate(n);
+  return out;
+}
+
+Str255 UpperCase(const Str255& text) {
+  Str255 out = text;
+  for (int i = 0; i < out.size(); ++i) {
+    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 32);
+  }
+  return out;
+}

@@ -63,6 +63,11 @@ inline Str255 operator+(Str255 a, const Str255& b) {
   return a;
 }
 
+// The first n bytes; the whole text when shorter, empty for n of 0 or less.
+Str255 Left(const Str255& text, int n);
+// a to z made A to Z; every other byte, CP437 letters too, as it is.
+Str255 UpperCase(const Str255& text);
+
 // A text file held as a 1-based array of a fixed number of lines.
 template <int N>
 struct LineFile {

@@ -7,7 +7,7 @@
 
 #include "base/str255.h"
 #include "bulletin/bulletin_text.h"
-#include "support/helpers.h"
+#include "support/dos_path.h"
 #include "support/text_file.h"
 
 namespace {
@@ -78,7 +78,10 @@ void WriteBulletins(FileSystem& fs, BulletinVariant variant,
 void CheckDisplayDirectory(FileSystem& fs, BulletinVariant variant,
                            const BulletinSettings& settings) {
   const uint16_t first = BulletinFiles(variant, settings)[0].site;
-  // A directory's own "." entry is found only when it is a directory.
-  if (!FileExists(fs, JoinPath(settings.display_path, "\\.", first), first))
+  // An empty path names no directory of the BBS, only the root the joined
+  // names would reach. A directory's own "." entry is found only when it is
+  // a directory.
+  if (settings.display_path.empty() ||
+      !FileExists(fs, JoinPath(settings.display_path, "\\.", first), first))
     AbortWithError(dos::kPathNotFound, first, op::kOpen);
 }

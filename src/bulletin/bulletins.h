@@ -17,8 +17,8 @@ struct BulletinSettings {
 void WriteBulletins(FileSystem& fs, BulletinVariant variant,
                     const BulletinSettings& settings);
 // Ends the run with the report the variant's first write would give when
-// the display directory is missing or no directory, before anything is
-// changed for the caller.
+// the display path is empty, cannot be joined, or is no directory, before
+// anything is changed for the caller.
 void CheckDisplayDirectory(FileSystem& fs, BulletinVariant variant,
                            const BulletinSettings& settings);
 

@@ -4,10 +4,10 @@
 #include <span>
 
 #include "base/pc_keys.h"
+#include "base/str255.h"
 #include "config/config_file.h"
 #include "config/edit_field.h"
 #include "host/break_key.h"
-#include "support/helpers.h"
 #include "support/runtime_error.h"
 
 namespace {

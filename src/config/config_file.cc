@@ -1,6 +1,6 @@
 #include "config/config_file.h"
 
-#include "support/helpers.h"
+#include "support/dos_path.h"
 #include "support/text_file.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "door/birthday_check.h"
 
-#include "support/helpers.h"
+#include "support/date_text.h"
 #include "support/text_file.h"
 
 namespace {
@@ -32,8 +32,8 @@ bool IsBirthday(const DoorLines& door_lines, const Date& today) {
 }
 
 bool AlreadyServed(const GiftList& list, const Str255& name) {
-  for (const Str255& entry : list.lines) {
-    if (name == entry) return true;
+  for (int n = 1; n <= GiftList::kCount; ++n) {
+    if (list[n] == name) return true;
   }
   return false;
 }

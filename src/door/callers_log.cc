@@ -1,8 +1,11 @@
 #include "door/callers_log.h"
 
-#include <algorithm>
+#include <string.h>
 
-#include "support/helpers.h"
+#include <algorithm>
+#include <utility>
+
+#include "support/dos_path.h"
 #include "support/text_file.h"
 
 namespace {
@@ -48,31 +51,75 @@ struct AppendUndo {
   ~AppendUndo() { UndoAppend(log); }
 };
 
-void WriteLine(TextWriter& log, const char* text) {
-  WriteText(log, text);
-  EndLine(log);
+bool LoggingOn(const Config& config) {
+  const Str255& flag = config[kLogFlag];
+  return flag == "Y" || flag == "y";
+}
+
+Str255 LogPath(const Config& config) {
+  return JoinPath(config[kWorkPath], kLogName, site::kCallersLogCheck);
 }
 
 }  // namespace
 
-void AppendCallersLog(FileSystem& fs, const Config& config,
-                      const Str255& name) {
-  const Str255& flag = config[kLogFlag];
-  if (flag != "Y" && flag != "y") return;
+void CheckCallersLogPath(const Config& config) {
+  if (LoggingOn(config)) LogPath(config);
+}
+
+void AppendCallersLog(FileSystem& fs, const Config& config, const Str255& name,
+                      LoggedEntry& entry) {
+  if (!LoggingOn(config)) return;
   // The log is the BBS's: never created here.
-  const Str255 path =
-      JoinPath(config[kWorkPath], kLogName, site::kCallersLogCheck);
+  const Str255 path = LogPath(config);
   if (!FileExists(fs, path, site::kCallersLogCheck)) return;
   // Nodes take turns at the cut and the append, and at a rollback: the lock
   // outlives the writer.
   const FileHandle lock = LockFile(fs, path, site::kCallersLogLock);
   TextWriter log = AppendText(fs, path, site::kCallersLog);
   const AppendUndo undo{log};
-  for (const char* line : kEntryHead) WriteLine(log, line);
-  WriteText(log, kNameLead);
-  WriteText(log, name.view());
-  WriteText(log, kNameTail);
-  EndLine(log);
-  for (const char* line : kEntryFoot) WriteLine(log, line);
+  long long length = 0;
+  const auto write = [&](std::string_view text) {
+    WriteText(log, text);
+    length += text.size();
+  };
+  const auto end_line = [&] {
+    EndLine(log);
+    length += 2;  // CR LF
+  };
+  const auto write_line = [&](const char* line) {
+    write(line);
+    end_line();
+  };
+  for (const char* line : kEntryHead) write_line(line);
+  write(kNameLead);
+  write(name.view());
+  write(kNameTail);
+  end_line();
+  for (const char* line : kEntryFoot) write_line(line);
+  // Known before the close: a close that fails has written the entry.
+  const PendingAppend& append = log.append;
+  entry = {true,        path, append.start,   append.start + length,
+           append.size, {},   append.tail_len};
+  memcpy(entry.tail, append.tail, append.tail_len);
   CloseText(log);
+}
+
+void TakeBackCallersLog(FileSystem& fs, const LoggedEntry& entry) {
+  if (!entry.written) return;
+  const FileHandle lock = LockFile(fs, entry.path, site::kCallersLogLock);
+  int id = -1;
+  CheckDos(fs.OpenAppend(entry.path.view(), &id), site::kCallersLog, op::kOpen);
+  FileHandle log(fs, id);
+  long long size = 0;
+  CheckDos(fs.Size(id, &size), site::kCallersLog, op::kSeek);
+  if (size != entry.end) return;
+  // Cut first: a failure then leaves the old text, at worst without the end
+  // mark that stood after it, which readers stop at anyway.
+  CheckDos(fs.Truncate(id, entry.start), site::kCallersLog, op::kTruncate);
+  if (entry.tail_len > 0) {
+    CheckDos(fs.Seek(id, entry.start), site::kCallersLog, op::kSeek);
+    CheckDos(fs.Write(id, entry.tail, entry.tail_len), site::kCallersLog,
+             op::kWrite);
+  }
+  CheckDos(fs.Close(std::exchange(log.id, -1)), site::kCallersLog, op::kClose);
 }

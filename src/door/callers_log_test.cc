@@ -29,11 +29,13 @@ class CallersLogTest : public ::testing::Test {
   void Append(const char* flag) { Append(flag, disk); }
   void Append(const char* flag, FileSystem& fs) {
     config[kLogFlag] = flag;
-    AppendCallersLog(fs, config, "John Smith");
+    entry = {};
+    AppendCallersLog(fs, config, "John Smith", entry);
   }
   TempDir dir;
   HostFileSystem disk;
   Config config;
+  LoggedEntry entry;
 };
 
 TEST_F(CallersLogTest, OnlyAnExactYSwitchesLoggingOn) {
@@ -144,6 +146,32 @@ TEST_F(CallersLogTest, AFailedAppendIsUndoneOnlyWhileNothingFollows) {
     const Ending ending = RunToEnd([&] { Append("Y", broken); });
     EXPECT_EQ(ending.report, "Runtime error 101 at 0150:0003.\r\n");
     EXPECT_EQ(dir.Read("Work/CALLERS.LOG"), c.after);
+  }
+}
+
+// The entry comes out again with the end it replaced; what another writer
+// added after it keeps it there.
+TEST_F(CallersLogTest, TakingBackPutsTheOldEndBack) {
+  const std::string old(200, 'x');
+  const struct {
+    std::string bytes;
+    std::string added_since;
+    bool taken_back;
+  } cases[] = {
+      {"line\r\n", "", true},
+      {"line\r\n\x1A", "", true},
+      {"line\r\n\x1A" + old + "\x1A", "", true},
+      {"", "", true},
+      {"line\r\n\x1A", "the BBS's own line\r\n", false},
+  };
+  for (const auto& c : cases) {
+    dir.Write("Work/CALLERS.LOG", c.bytes);
+    Append("Y");
+    const std::string logged = dir.Read("Work/CALLERS.LOG") + c.added_since;
+    dir.Write("Work/CALLERS.LOG", logged);
+    TakeBackCallersLog(disk, entry);
+    EXPECT_EQ(dir.Read("Work/CALLERS.LOG"), c.taken_back ? c.bytes : logged)
+        << '"' << c.bytes << '"';
   }
 }
 

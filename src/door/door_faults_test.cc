@@ -1,7 +1,8 @@
 // Every file operation of a served run, each search, open, size and lock
 // included, fails in turn, with each kind of failure; afterwards every file is
 // either as it was or as a complete run leaves it, the list is updated only
-// when all else is, and no temporary file is left behind.
+// when all else is, no time is left granted and no entry logged, and no
+// temporary file is left behind.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "testing/drop_files.h"
 #include "testing/fake_console.h"
 #include "testing/faulty_file_system.h"
+#include "testing/forwarding_file_system.h"
 #include "testing/std_out_sink.h"
 #include "testing/temp_dir.h"
 
@@ -72,26 +74,31 @@ struct Outcome {
   std::string output;
 };
 
+// Runs the door on `fs` in the tree.
+Outcome RunDoorOn(const TempDir& dir, FileSystem& fs) {
+  FakeConsoleHost silent;
+  const std::string drop = dir.path() + "/node";
+  const char* argv[] = {"natalbox", drop.c_str()};
+  Outcome outcome;
+  InDirectory door(dir.path() + "/door");
+  StdOutBytes out;
+  outcome.status = RunProgram(Platform{fs, silent, Birthday, out},
+                              CommandLine{2, argv}, false);
+  outcome.output = out.bytes;
+  return outcome;
+}
+
 // Runs the door with a file system that fails operation `fail_at` (0: none)
 // with `code`.
 Outcome RunDoor(const TempDir& dir, int fail_at, int code) {
   HostFileSystem disk;
   FaultyFileSystem faulty(disk, fail_at, code);
-  FakeConsoleHost silent;
-  const std::string drop = dir.path() + "/node";
-  const char* argv[] = {"natalbox", drop.c_str()};
-  Outcome outcome;
-  {
-    InDirectory door(dir.path() + "/door");
-    StdOutBytes out;
-    outcome.status = RunProgram(Platform{faulty, silent, Birthday, out},
-                                CommandLine{2, argv}, false);
-    outcome.output = out.bytes;
-  }
+  Outcome outcome = RunDoorOn(dir, faulty);
   outcome.operations = faulty.operations();
   outcome.journal = faulty.journal();
   if (faulty.failed()) {
-    std::string op = faulty.journal().back();
+    // Taking back a grant adds operations after the failed one.
+    std::string op = faulty.journal()[fail_at - 1];
     size_t name = op.find_last_of("/\\");
     size_t space = op.find(' ');
     if (name != std::string::npos && space != std::string::npos)
@@ -157,6 +164,13 @@ TEST(DoorFaultsTest, EveryOperationFailsInTurn) {
           EXPECT_TRUE(all_new) << "the list was updated before the rest, "
                                << s.what << ", operation " << n;
         }
+        // A failed run takes its grant and its log entry back.
+        EXPECT_EQ(now["node/SFDOORS.DAT"], before["node/SFDOORS.DAT"])
+            << "time left granted, " << s.what << ", operation " << n
+            << " failing with " << code;
+        EXPECT_EQ(now["work/CALLERS.LOG"], before["work/CALLERS.LOG"])
+            << "an entry left logged, " << s.what << ", operation " << n
+            << " failing with " << code;
         EXPECT_EQ(o.status, code) << s.what << ", operation " << n;
         char report[64];
         snprintf(report, sizeof report, "Runtime error %03d at ", code);
@@ -232,6 +246,241 @@ TEST(DoorFaultsTest, NoDisplayDirectoryChangesNothing) {
       EXPECT_TRUE(o.output.ends_with(c.report)) << o.output;
       EXPECT_EQ(Snapshot(dir), before);
     }
+  }
+}
+
+// Runs that would write outside the tree are refused: a broken check must
+// not reach the real root.
+class NoRootWrites : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  int OpenReplace(std::string_view path, int* handle) override {
+    if (path.starts_with("\\")) return dos::kAccessDenied;
+    return ForwardingFileSystem::OpenReplace(path, handle);
+  }
+};
+
+// A setting's path that holds a byte 0, and a display path that is empty,
+// name no directory the BBS uses: the run ends with code 3 at the step that
+// joins them, before anything is changed.
+TEST(DoorFaultsTest, PathsThatNameNoDirectoryChangeNothing) {
+  const std::string nul(1, '\0');
+  const struct {
+    const char* what;
+    const char* security;
+    std::string work;  // appended to the tree's path
+    std::string display;
+    bool empty_display;
+    const char* report;
+  } cases[] = {
+      {"display path with a byte 0, gift", "20", "/work",
+       "/display" + nul + "x", false, "Runtime error 003 at 0220:0001.\r\n"},
+      {"display path with a byte 0, greeting", "5", "/work",
+       "/display" + nul + "x", false, "Runtime error 003 at 0210:0001.\r\n"},
+      {"display path ending in a byte 0", "20", "/work", "/display" + nul,
+       false, "Runtime error 003 at 0220:0001.\r\n"},
+      {"work path with a byte 0", "20", "/work" + nul + "x", "/display", false,
+       "Runtime error 003 at 0151:0001.\r\n"},
+      {"empty display path, gift", "20", "/work", "", true,
+       "Runtime error 003 at 0220:0001.\r\n"},
+      {"empty display path, greeting", "5", "/work", "", true,
+       "Runtime error 003 at 0210:0001.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    LayTree(dir, c.security);
+    const std::string display = c.empty_display ? "" : dir.path() + c.display;
+    dir.Write("door/natalbox.cfg",
+              CrLf({dir.path() + c.work, display, "30", "Y", "10"}));
+    const std::map<std::string, std::string> before = Snapshot(dir);
+    HostFileSystem disk;
+    NoRootWrites fs(disk);
+    const Outcome o = RunDoorOn(dir, fs);
+    EXPECT_EQ(o.status, 3);
+    EXPECT_TRUE(o.output.ends_with(c.report)) << o.output;
+    EXPECT_EQ(Snapshot(dir), before);
+  }
+}
+
+// The replacement of one file is renamed into place and then reported as
+// failed, as when the sync of its directory fails.
+class DirectorySyncFails : public ForwardingFileSystem {
+ public:
+  DirectorySyncFails(FileSystem& disk, std::string name)
+      : ForwardingFileSystem(disk), name_(std::move(name)) {}
+  int OpenReplace(std::string_view path, int* handle) override {
+    const int code = ForwardingFileSystem::OpenReplace(path, handle);
+    if (code == 0 && path.ends_with(name_)) handle_ = *handle;
+    return code;
+  }
+  int Close(int handle) override {
+    const int code = ForwardingFileSystem::Close(handle);
+    if (code != 0 || handle != handle_) return code;
+    handle_ = -1;
+    return dos::kWriteFault;
+  }
+
+ private:
+  std::string name_;
+  int handle_ = -1;
+};
+
+// The base name of a journal entry's path, "open-replace sfbday.BBS".
+std::string Operation(const std::string& entry) {
+  const size_t name = entry.find_last_of("/\\");
+  const size_t space = entry.find(' ');
+  if (name == std::string::npos || space == std::string::npos) return entry;
+  return entry.substr(0, space + 1) + entry.substr(name + 1);
+}
+
+// The number of the operation in a clean run's journal, from 1.
+int Numbered(const std::vector<std::string>& journal, const std::string& op) {
+  for (size_t n = 1; n <= journal.size(); ++n)
+    if (Operation(journal[n - 1]) == op) return static_cast<int>(n);
+  ADD_FAILURE() << "no " << op;
+  return 0;
+}
+
+// A failure after the grant takes the grant and the log entry back: the
+// caller is not recorded, and the next call serves the caller once, whole.
+// Bulletins already written stay, as the next call replaces them.
+TEST(DoorFaultsTest, AFailureAfterTheGrantTakesItBack) {
+  std::map<std::string, std::string> before;
+  std::map<std::string, std::string> served;
+  std::vector<std::string> journal;
+  {
+    TempDir dir;
+    LayTree(dir, "20");
+    before = Snapshot(dir);
+    const Outcome clean = RunDoor(dir, 0, 0);
+    ASSERT_EQ(clean.status, 0);
+    served = Snapshot(dir);
+    journal = clean.journal;
+  }
+  struct Case {
+    std::string what;
+    int fail_at;  // 0: a directory sync fails instead
+    int code;
+    std::string sync_of;
+  };
+  std::vector<Case> cases = {
+      {"a bulletin that cannot be written",
+       Numbered(journal, "open-replace sfbday.BBS"), 5, ""},
+      {"a log that cannot be appended to",
+       Numbered(journal, "open-append callers.log"), 5, ""},
+      {"a list that cannot be written",
+       Numbered(journal, "open-replace natalbox.dat"), 5, ""},
+  };
+  // A full disk at every write after the grant's own.
+  const int grant = Numbered(journal, "open-replace sfdoors.dat");
+  for (size_t n = grant + 2; n <= journal.size(); ++n) {
+    if (journal[n - 1] == "write")
+      cases.push_back({"a full disk at operation " + std::to_string(n),
+                       static_cast<int>(n), dos::kDiskWriteError, ""});
+  }
+  for (const char* name : {"sfdoors.dat", "sfbday.clr", "sfbday.BBS"}) {
+    cases.push_back({std::string("the directory sync of ") + name, 0,
+                     dos::kWriteFault, name});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    LayTree(dir, "20");
+    Outcome o;
+    if (c.fail_at > 0) {
+      o = RunDoor(dir, c.fail_at, c.code);
+    } else {
+      HostFileSystem disk;
+      DirectorySyncFails fs(disk, c.sync_of);
+      o = RunDoorOn(dir, fs);
+    }
+    EXPECT_EQ(o.status, c.code);
+    char report[32];
+    snprintf(report, sizeof report, "Runtime error %03d at ", c.code);
+    EXPECT_NE(o.output.find(report), std::string::npos) << o.output;
+    std::map<std::string, std::string> now = Snapshot(dir);
+    for (const char* f :
+         {"node/SFDOORS.DAT", "work/CALLERS.LOG", "door/natalbox.dat"}) {
+      EXPECT_EQ(now[f], before[f]) << f;
+    }
+    EXPECT_FALSE(LeftoverTemporary(dir));
+    // The next call serves the caller whole; the one after it not again.
+    EXPECT_EQ(RunDoor(dir, 0, 0).status, 0);
+    EXPECT_EQ(Snapshot(dir), served);
+    EXPECT_EQ(RunDoor(dir, 0, 0).status, 0);
+    EXPECT_EQ(Snapshot(dir), served);
+  }
+}
+
+// A list renamed into place before its failure records the caller: the gift
+// stands whole, the time, the entry and the list, and is not given again.
+TEST(DoorFaultsTest, AListInPlaceBeforeItsFailureKeepsTheGift) {
+  TempDir dir;
+  LayTree(dir, "20");
+  std::map<std::string, std::string> served;
+  {
+    TempDir clean;
+    LayTree(clean, "20");
+    ASSERT_EQ(RunDoor(clean, 0, 0).status, 0);
+    served = Snapshot(clean);
+  }
+  HostFileSystem disk;
+  DirectorySyncFails fs(disk, "natalbox.dat");
+  const Outcome o = RunDoorOn(dir, fs);
+  EXPECT_EQ(o.status, dos::kWriteFault);
+  EXPECT_TRUE(o.output.ends_with("Runtime error 160 at 0132:0004.\r\n"))
+      << o.output;
+  EXPECT_EQ(Snapshot(dir), served);
+  EXPECT_EQ(RunDoor(dir, 0, 0).status, 0);
+  EXPECT_EQ(Snapshot(dir), served);
+}
+
+// Taking back fails too, at each of its operations in turn: the report is
+// still the first failure's, and no file is torn.
+TEST(DoorFaultsTest, ATakeBackThatFailsKeepsTheFirstReport) {
+  std::map<std::string, std::string> before;
+  std::map<std::string, std::string> served;
+  int first = 0;
+  int take_back = 0;
+  {
+    TempDir dir;
+    LayTree(dir, "20");
+    before = Snapshot(dir);
+    const Outcome clean = RunDoor(dir, 0, 0);
+    served = Snapshot(dir);
+    first = Numbered(clean.journal, "open-replace natalbox.dat") + 1;
+  }
+  {
+    TempDir dir;
+    LayTree(dir, "20");
+    const Outcome o = RunDoor(dir, first, dos::kDiskWriteError);
+    take_back = o.operations - first;
+    ASSERT_GT(take_back, 0);
+  }
+  for (int m = 1; m <= take_back; ++m) {
+    SCOPED_TRACE("taking back fails at its operation " + std::to_string(m));
+    TempDir dir;
+    LayTree(dir, "20");
+    // The outer file system does not pass its failed operation on.
+    HostFileSystem disk;
+    FaultyFileSystem inner(disk, first - 1 + m, dos::kAccessDenied);
+    FaultyFileSystem outer(inner, first, dos::kDiskWriteError);
+    const Outcome o = RunDoorOn(dir, outer);
+    EXPECT_EQ(o.status, dos::kDiskWriteError);
+    EXPECT_TRUE(o.output.ends_with("Runtime error 101 at 0132:0003.\r\n"))
+        << o.output;
+    std::map<std::string, std::string> now = Snapshot(dir);
+    for (const char* f : kFiles) {
+      // The log's old text may have lost the end mark after it.
+      const bool old_text =
+          now[f] == before[f] ||
+          (std::string(f) == "work/CALLERS.LOG" &&
+           now[f] == before[f].substr(0, before[f].find('\x1A')));
+      EXPECT_TRUE(old_text || now[f] == served[f]) << f;
+    }
+    EXPECT_EQ(now["door/natalbox.dat"], before["door/natalbox.dat"]);
+    EXPECT_FALSE(LeftoverTemporary(dir));
   }
 }
 

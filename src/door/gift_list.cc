@@ -1,19 +1,13 @@
 #include "door/gift_list.h"
 
-#include "support/helpers.h"
+#include "support/date_text.h"
+#include "support/dos_path.h"
 #include "support/text_file.h"
 
 namespace {
 
 constexpr const char* kListFile = "natalbox.dat";
 constexpr const char* kNotUsed = "Not Used";
-
-// A list of a new day before anyone is served: what a reset gives.
-void ResetForToday(const Str255& date, GiftList& list) {
-  list[1] = date;
-  list[2] = kNotUsed;
-  for (int i = 3; i <= GiftList::kCount; ++i) list[i] = "0";
-}
 
 }  // namespace
 
@@ -33,18 +27,39 @@ void LoadGiftList(FileSystem& fs, const Date& today, GiftList& list) {
     WriteLines(fs, kListFile, list, site::kGiftListCreate);
     // A new list is read back without its last line, which stands as "0",
     // as on a list reset for the day.
-    ReadLines(fs, kListFile, list.lines, GiftList::kCount - 1,
-              site::kGiftListReadBack);
+    LineFile<GiftList::kCount - 1> read_back;
+    ReadLines(fs, kListFile, read_back, site::kGiftListReadBack);
+    for (int n = 1; n <= read_back.kCount; ++n) list[n] = read_back[n];
     list[GiftList::kCount] = "0";
   }
   // In memory only; the file keeps its old day until someone is served.
-  if (list[1] != date) ResetForToday(date, list);
+  KeepForToday(date, list);
+}
+
+void KeepForToday(const Str255& date, GiftList& list) {
+  if (list[1] == date) return;
+  list[1] = date;
+  list[2] = kNotUsed;
+  for (int n = 3; n <= GiftList::kCount; ++n) list[n] = "0";
+}
+
+void PutFirst(const Date& today, GiftList& list, const Str255& name) {
+  for (int n = GiftList::kCount; n > 2; --n) list[n] = list[n - 1];
+  list[2] = name;
+  list[1] = LongDateString(today);
 }
 
 void RecordRecipient(FileSystem& fs, const Date& today, GiftList& list,
                      const Str255& name) {
-  for (int i = GiftList::kCount; i > 2; --i) list[i] = list[i - 1];
-  list[2] = name;
-  list[1] = LongDateString(today);
+  PutFirst(today, list, name);
   WriteLines(fs, kListFile, list, site::kGiftListWrite);
+}
+
+bool ListHolds(FileSystem& fs, const GiftList& list) {
+  GiftList file;
+  ReadLines(fs, kListFile, file, site::kGiftListRead);
+  for (int n = 1; n <= GiftList::kCount; ++n) {
+    if (file[n] != list[n]) return false;
+  }
+  return true;
 }

@@ -13,8 +13,15 @@ FileHandle LockGiftList(FileSystem& fs);
 // Loads "natalbox.dat", creating it when missing; a list of another day is
 // reset in memory only.
 void LoadGiftList(FileSystem& fs, const Date& today, GiftList& list);
+// A list dated other than `date` (today's long form) becomes today's with
+// no one served yet.
+void KeepForToday(const Str255& date, GiftList& list);
+// The caller first, under today's date; the oldest of six names drops off.
+void PutFirst(const Date& today, GiftList& list, const Str255& name);
 // Puts the caller first and rewrites the file under today's date.
 void RecordRecipient(FileSystem& fs, const Date& today, GiftList& list,
                      const Str255& name);
+// Whether "natalbox.dat" holds `list` line for line.
+bool ListHolds(FileSystem& fs, const GiftList& list);
 
 #endif  // NATALBOX_DOOR_GIFT_LIST_H_

@@ -15,7 +15,7 @@
 #include "door/gift_list.h"
 #include "door/time_grant.h"
 #include "program/program.h"
-#include "support/helpers.h"
+#include "support/dos_path.h"
 #include "testing/crash_model.h"
 #include "testing/crlf.h"
 #include "testing/drop_files.h"
@@ -181,14 +181,17 @@ TEST(FailedListingTest, EachLookupFailsInsteadOfTakingTheNameAsMissing) {
        [](const TempDir& dir, FileSystem& disk) {
          Config config;
          config[kExtraMinutes] = "30";
-         GrantTime(disk, Str255(dir.path() + "\\node\\sfdoors.dat"), config);
+         TimeGrant grant;
+         GrantTime(disk, Str255(dir.path() + "\\node\\sfdoors.dat"), config,
+                   grant);
        }},
       {"CALLERS.LOG", "/work",
        [](const TempDir& dir, FileSystem& disk) {
          Config config;
          config[kWorkPath] = Str255(dir.path() + "/work");
          config[kLogFlag] = "Y";
-         AppendCallersLog(disk, config, "Jane Doe");
+         LoggedEntry entry;
+         AppendCallersLog(disk, config, "Jane Doe", entry);
        }},
   };
   for (const auto& c : cases) {

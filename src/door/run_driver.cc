@@ -6,9 +6,51 @@
 #include "door/callers_log.h"
 #include "door/gift_list.h"
 #include "door/time_grant.h"
+#include "support/runtime_error.h"
 #include "support/text_file.h"
 
 namespace {
+
+// A step of taking back what a failed run gave; its own failure is not
+// reported, as the run's report is the first failure's.
+template <typename Step>
+void WithoutReport(Step step) {
+  try {
+    step();
+  } catch (const ProgramEnd&) {
+  }
+}
+
+// A time grant stands only with the caller recorded: a failure on the way
+// takes back the grant and the log entry before the run ends with its
+// report, so that the next call serves the caller once, whole. Bulletins
+// already written stay; every served call replaces them.
+void ServeWithTime(FileSystem& fs, const Date& today, RunState& run,
+                   const BulletinSettings& bulletin) {
+  TimeGrant grant;
+  LoggedEntry entry;
+  bool recording = false;
+  try {
+    const SfDoorsLines sf_doors_lines =
+        GrantTime(fs, run.sf_doors, run.config, grant);
+    WriteBulletins(fs, BulletinVariant::WithGift, bulletin);
+    AppendCallersLog(fs, run.config, sf_doors_lines[kSfDoorsNameLine], entry);
+    recording = true;
+    RecordRecipient(fs, today, run.gift_list, run.door_lines[kDoorSysNameLine]);
+  } catch (const ProgramEnd&) {
+    // A list that failed only after it took the old one's place records the
+    // caller: the gift is then given whole.
+    bool recorded = false;
+    if (recording) {
+      WithoutReport([&] { recorded = ListHolds(fs, run.gift_list); });
+    }
+    if (!recorded) {
+      WithoutReport([&] { TakeBackCallersLog(fs, entry); });
+      WithoutReport([&] { TakeBackTime(fs, run.sf_doors, grant); });
+    }
+    throw;
+  }
+}
 
 // The list is updated last, so a failure before it leaves the caller to be
 // served again on the next call.
@@ -16,18 +58,16 @@ void ServeCaller(FileSystem& fs, const Date& today, RunState& run) {
   const BulletinVariant variant = EligibleForTime(run.door_lines, run.config)
                                       ? BulletinVariant::WithGift
                                       : BulletinVariant::GreetingOnly;
-  // A display directory that is not there is found before the time is granted.
+  // Paths that cannot serve are found before the time is granted.
   const BulletinSettings bulletin = {run.config[kDisplayPath],
                                      run.config[kExtraMinutes]};
   CheckDisplayDirectory(fs, variant, bulletin);
   if (variant == BulletinVariant::WithGift) {
-    const SfDoorsLines sf_doors_lines = GrantTime(fs, run.sf_doors, run.config);
-    WriteBulletins(fs, variant, bulletin);
-    AppendCallersLog(fs, run.config, sf_doors_lines[kSfDoorsNameLine]);
-  } else {
-    // The log records gifts of time: no entry for a greeting alone.
-    WriteBulletins(fs, variant, bulletin);
+    CheckCallersLogPath(run.config);
+    return ServeWithTime(fs, today, run, bulletin);
   }
+  // The log records gifts of time: no entry for a greeting alone.
+  WriteBulletins(fs, variant, bulletin);
   RecordRecipient(fs, today, run.gift_list, run.door_lines[kDoorSysNameLine]);
 }
 

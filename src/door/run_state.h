@@ -7,8 +7,9 @@
 
 using GiftList = LineFile<7>;
 
-// What a door run knows before it serves anyone, filled once by the driver.
-// SFDOORS.DAT's lines live only while the caller is served.
+// What a door run knows before it serves anyone: the drop files' paths from
+// the checks before the run, the rest as the run loads it. SFDOORS.DAT's
+// lines live only while the caller is served.
 struct RunState {
   // The drop files, joined once to the drop-file directory.
   Str255 door_sys;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/crlf.h"
+#include "testing/faulty_file_system.h"
 #include "testing/memory_file_system.h"
 #include "testing/program_end.h"
 
@@ -46,6 +47,34 @@ TEST(EligibleForTimeTest, LevelAgainstMinimum) {
   }
 }
 
+// Numbers of any length past 32 bits stop at the nearest end too: a level
+// or a minimum of 10, 11 or 20 digits, of either sign.
+constexpr const char* kBeyond32Bits[] = {"2147483648", "99999999999",
+                                         "99999999999999999999"};
+
+TEST(EligibleForTimeTest, NumbersOfAnyLengthStopAtTheNearestEnd) {
+  for (const char* digits : kBeyond32Bits) {
+    const std::string huge = digits;
+    const struct {
+      std::string level;
+      std::string minimum;
+      bool eligible;
+    } cases[] = {
+        {huge, "10", true},       {"20", huge, false},
+        {"32767", huge, true},    {"-" + huge, "10", false},
+        {"20", "-" + huge, true}, {"-32768", "-" + huge, true},
+    };
+    for (const auto& c : cases) {
+      DoorLines door;
+      door[15] = Str255(c.level);
+      Config config;
+      config[kMinSecurity] = Str255(c.minimum);
+      EXPECT_EQ(EligibleForTime(door, config), c.eligible)
+          << "level '" << c.level << "', minimum '" << c.minimum << "'";
+    }
+  }
+}
+
 std::string Numbered(int from, int to) {
   std::vector<std::string> lines;
   for (int i = from; i <= to; ++i) lines.push_back("L" + std::to_string(i));
@@ -58,15 +87,18 @@ class GrantTimeTest : public ::testing::Test {
   void Grant(const char* minutes) {
     Config config;
     config[kExtraMinutes] = minutes;
-    sf = GrantTime(files, Str255("\\bbs\\Node1\\sfdoors.dat"), config);
+    grant = {};
+    sf = GrantTime(files, Path(), config, grant);
   }
+  static Str255 Path() { return Str255("\\bbs\\Node1\\sfdoors.dat"); }
   void Lay(std::string_view bytes) {
     files.Put("/bbs/Node1/SFDOORS.DAT", bytes);
   }
-  std::string Result() { return files.Get("/bbs/Node1/SFDOORS.DAT"); }
+  std::string Result() const { return files.Get("/bbs/Node1/SFDOORS.DAT"); }
 
   MemoryFileSystem files;
   SfDoorsLines sf;
+  TimeGrant grant;
 };
 
 TEST_F(GrantTimeTest, Line16HoldsTheMinutesInSeconds) {
@@ -92,6 +124,12 @@ TEST_F(GrantTimeTest, Line16HoldsTheMinutesInSeconds) {
       {"99999", "32767"},
       {"-40000", "-32768"},
       {"$8000", "32767"},
+      {"2147483648", "32767"},
+      {"99999999999", "32767"},
+      {"99999999999999999999", "32767"},
+      {"-2147483648", "-32768"},
+      {"-99999999999", "-32768"},
+      {"-99999999999999999999", "-32768"},
   };
   for (const auto& c : cases) {
     Lay(Numbered(1, 34));
@@ -162,4 +200,37 @@ TEST_F(GrantTimeTest, UnreadableFileEndsTheRunAndChangesNothing) {
             std::vector<std::string>{"/bbs/Node1/SFDOORS.DAT/inside"});
 }
 
+TEST_F(GrantTimeTest, TakingBackGivesLine16ItsOldTextAgain) {
+  const std::string old_file = Numbered(1, 15) + "120\r\n" + Numbered(17, 40);
+  Lay(old_file);
+  Grant("30");
+  TakeBackTime(files, Path(), grant);
+  EXPECT_EQ(Result(), old_file);
+  EXPECT_EQ(files.Names(), std::vector<std::string>{"/bbs/Node1/SFDOORS.DAT"});
+}
+
+// Only the grant's own line 16 is taken back; a file that does not hold it
+// is not rewritten at all.
+TEST_F(GrantTimeTest, TakingBackLeavesALine16ThatIsNotTheGrant) {
+  const struct {
+    const char* what;
+    const char* now_line_16;
+  } cases[] = {
+      {"the grant never took the old file's place", "120"},
+      {"another program wrote line 16 since", "600"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lay(Numbered(1, 15) + "120\r\n" + Numbered(17, 34));
+    Grant("30");
+    const std::string now =
+        Numbered(1, 15) + c.now_line_16 + "\r\n" + Numbered(17, 34);
+    Lay(now);
+    FaultyFileSystem journal(files, 0, 0);
+    TakeBackTime(journal, Path(), grant);
+    EXPECT_EQ(Result(), now);
+    for (const std::string& op : journal.journal())
+      EXPECT_EQ(op.rfind("open-replace", 0), std::string::npos);
+  }
+}
 }  // namespace

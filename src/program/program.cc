@@ -7,7 +7,7 @@
 #include "door/run_state.h"
 #include "program/logo.h"
 #include "support/console.h"
-#include "support/helpers.h"
+#include "support/dos_path.h"
 #include "support/runtime_error.h"
 #include "support/std_output.h"
 

@@ -17,7 +17,9 @@ constexpr uint16_t kSearch = 0x0007;
 constexpr uint16_t kLock = 0x0008;
 }  // namespace op
 
-// Sites of the program's file operations; each is used at one call only.
+// Sites of the program's file operations: which use of which file. Taking a
+// grant back uses the sites of the steps it undoes; its own failures are
+// never reported.
 namespace site {
 constexpr uint16_t kStdOut = 0x0100;
 constexpr uint16_t kConfigRead = 0x0310;
@@ -53,8 +55,8 @@ struct ProgramEnd {
   uint16_t operation = 0;
 };
 
-// Ends the program with the report of a failed file operation, its DOS
-// error code as the status.
+// Throws the end of the program for a failed file operation; the top level
+// writes the report and exits with the DOS error code as the status.
 [[noreturn]] void AbortWithError(int code, uint16_t site, uint16_t operation);
 
 // Throws when `code` tells of a failure.

@@ -30,11 +30,13 @@ table_codes() {
 }
 
 # Codes of a NATALBOX.DOC table: the rows under the heading that begins
-# with $1, up to the first blank line.
+# with $1, up to the first blank line. The awk programs that read through
+# a pipe read it to its end: one that left early could end the writer with
+# SIGPIPE, which pipefail would take for a failure.
 doc_codes() {
   tr -d '\r' <"$doc" | awk -v head="$1" '
     index($0, head) == 1 { on = 1; next }
-    on && /^$/ { exit }
+    on && /^$/ { on = 0 }
     on && match($0, /^  [0-9A-F][0-9A-F][0-9A-F][0-9A-F]  /) { print substr($0, 3, 4) }'
 }
 
@@ -89,7 +91,7 @@ case $check in
     # The rows of each error screen, indented six blanks in the section on
     # the screens; in the sources they stand as C string literals.
     rows=$(tr -d '\r' <"$doc" | awk '/^The error screens\./ { on = 1; next }
-      on && /^  The checks are made/ { exit }
+      on && /^  The checks are made/ { on = 0 }
       on && /^      [^ ]/ { sub(/^ +/, ""); print }')
     [ "$(echo "$rows" | grep -c .)" -ge 8 ] || { echo "error screen rows not found: $rows" >&2; exit 1; }
     while IFS= read -r row; do

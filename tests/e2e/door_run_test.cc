@@ -485,9 +485,10 @@ TEST(DoorRunTest, OnlyAnExactSlashCStartsTheEditor) {
   EXPECT_EQ(term.Screen().Row(11), Marked("DOOR.SYS Was Not Found"));
 }
 
-// A file that fails after the checks ends the run at once with the report
-// on the screen; what was written before stays, and the caller is not
-// recorded, so the next call serves again.
+// A file that fails after the checks ends the run with the report on the
+// screen; the bulletins written before stay, a time grant and a log entry
+// are taken back, and the caller is not recorded, so the next call serves
+// again.
 struct FailureCase {
   const char* what;
   void (*spoil)(const TempDir& dir);
@@ -600,13 +601,13 @@ TEST(DoorRunTest, FileTheDoorMayNotUseEndsTheRunWithTheReport) {
        5,
        "Runtime error 005 at 0150:0001.",
        13,
-       {kPlain, kColour, kSfDoors}},
+       {kPlain, kColour}},
       {"natalbox.dat is read-only",
        [](const TempDir& dir) { dir.SetMode(kList, 0444); },
        5,
        "Runtime error 005 at 0132:0001.",
        13,
-       {kPlain, kColour, kSfDoors, kLog}},
+       {kPlain, kColour}},
   };
   for (const FailureCase& c : cases) ExpectFailure(c, true);
 }

@@ -183,8 +183,8 @@ TEST(RealFilesTest, CaseTwinsReachOneFile) {
     EXPECT_NE(path, "node1/sfdoors.dat");
 }
 
-// A joined path longer than a Str255 holds ends the run with code 3; no
-// shortened name reaches another file.
+// A joined path longer than a Str255 holds ends the run with code 3 before
+// anything is changed; no shortened name reaches another file.
 TEST(RealFilesTest, PathTooLongToJoin) {
   const struct {
     const char* what;
@@ -217,14 +217,9 @@ TEST(RealFilesTest, PathTooLongToJoin) {
     Outcome run = RunDoor(dir, drop);
     EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(EndsWith(run.out, Report(3, c.place))) << run.out;
-    // Only what comes before the log may have changed: the grant and the
-    // bulletins, never a file of a cut name.
-    for (const std::string& path : run.changed) {
-      EXPECT_TRUE(path == "node1/SFDOORS.DAT" || path == "display/sfbday.BBS" ||
-                  path == "display/sfbday.clr")
-          << path;
-    }
-    EXPECT_EQ(run.changed.empty(), !c.long_work);
+    // Every path is joined before anything is changed: no grant, no
+    // bulletin, never a file of a cut name.
+    EXPECT_TRUE(run.changed.empty());
   }
 }
 
