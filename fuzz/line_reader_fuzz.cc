@@ -53,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int overflow_lines = data[1] % 64;
   const std::string_view content(reinterpret_cast<const char*>(data) + 2,
                                  size - 2);
-  fs.Put("door.sys", content);
+  const Str255 path("\\door.sys");
+  fs.Put(path.view(), content);
   const std::string_view text = content.substr(0, content.find('\x1a'));
   const std::vector<Piece> pieces = Split(text);
-  const Str255 path("\\door.sys");
 
   LineFile<51> door;
   ReadLines(fs, path, door, site::kDoorSysRead);
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CopyRest(reader, out);
   CloseLineReader(reader);
   CloseText(out);
-  FUZZ_CHECK(fs.Get("door.sys") == want);
+  FUZZ_CHECK(fs.Get(path.view()) == want);
   FUZZ_CHECK(fs.AllClosed());
   return 0;
 }
