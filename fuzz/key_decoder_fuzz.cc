@@ -32,9 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t byte = data[i];
     if (byte == quiet) {
       const bool lone_esc = decoder.count == 1 && decoder.pending[0] == 27;
+      const bool alt_o = decoder.count == 2 && decoder.pending[0] == 27 &&
+                         decoder.pending[1] == 'O';
       const int count = FlushKeyDecoder(decoder, keys);
       CheckKeys(keys, count);
-      FUZZ_CHECK(count == (lone_esc ? 1 : 0));
+      FUZZ_CHECK(count == (lone_esc ? 1 : alt_o ? 2 : 0));
       if (lone_esc) FUZZ_CHECK(keys[0] == 27);
     } else {
       const int count = FeedKeyByte(decoder, byte, keys);

@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include "host/break_key.h"
 #include "host/signals.h"
 #include "program/program.h"
 

@@ -11,7 +11,16 @@ constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
 
 constexpr uint8_t kShiftTab = 15;
-constexpr uint8_t kF1 = 59;  // F2 to F10 follow at 60 to 68
+constexpr uint8_t kF1 = 59;
+constexpr uint8_t kF2 = 60;
+constexpr uint8_t kF3 = 61;
+constexpr uint8_t kF4 = 62;
+constexpr uint8_t kF5 = 63;
+constexpr uint8_t kF6 = 64;
+constexpr uint8_t kF7 = 65;
+constexpr uint8_t kF8 = 66;
+constexpr uint8_t kF9 = 67;
+constexpr uint8_t kF10 = 68;
 constexpr uint8_t kHome = 71;
 constexpr uint8_t kUp = 72;
 constexpr uint8_t kPageUp = 73;

@@ -1,6 +1,7 @@
 #ifndef NATALBOX_BASE_SCREEN_H_
 #define NATALBOX_BASE_SCREEN_H_
 
+#include <algorithm>
 #include <cstdint>
 
 // The local 80 by 25 text screen as the program's screens address it.
@@ -55,9 +56,51 @@ constexpr Screen StartScreen() {
 // Copied, not computed, where a run begins.
 inline constexpr Screen kStartScreen = StartScreen();
 
-// Pure screen rules, shared by the console and the ANSI interpreter.
-void StoreByte(Screen& screen, uint8_t byte);  // write, wrap and scroll
-void LineFeed(Screen& screen);
-void ScrollUp(Screen& screen);
+// Pure screen rules, shared by the console and the ANSI interpreter; usable
+// in constant expressions, so that a screen that is the same on every run
+// can be drawn when the program is built.
+
+// Every cell blank in the current colours, the cursor top left.
+constexpr void ClearCells(Screen& screen) {
+  for (int r = 0; r < kScreenRows; ++r) {
+    std::fill_n(screen.chars[r], kScreenColumns, kBlank);
+    std::fill_n(screen.attrs[r], kScreenColumns, screen.current_attr);
+  }
+  screen.column = 1;
+  screen.row = 1;
+  screen.touched = true;
+}
+
+constexpr void ScrollUp(Screen& screen) {
+  for (int r = 0; r + 1 < kScreenRows; ++r) {
+    std::copy_n(screen.chars[r + 1], kScreenColumns, screen.chars[r]);
+    std::copy_n(screen.attrs[r + 1], kScreenColumns, screen.attrs[r]);
+  }
+  std::fill_n(screen.chars[kScreenRows - 1], kScreenColumns, kBlank);
+  std::fill_n(screen.attrs[kScreenRows - 1], kScreenColumns,
+              screen.current_attr);
+  screen.touched = true;
+}
+
+constexpr void LineFeed(Screen& screen) {
+  if (screen.row < kScreenRows) {
+    ++screen.row;
+  } else {
+    ScrollUp(screen);
+  }
+}
+
+// Writes, wraps and scrolls.
+constexpr void StoreByte(Screen& screen, uint8_t byte) {
+  screen.chars[screen.row - 1][screen.column - 1] = byte;
+  screen.attrs[screen.row - 1][screen.column - 1] = screen.current_attr;
+  screen.touched = true;
+  if (screen.column < kScreenColumns) {
+    ++screen.column;
+    return;
+  }
+  screen.column = 1;
+  LineFeed(screen);
+}
 
 #endif  // NATALBOX_BASE_SCREEN_H_

@@ -12,10 +12,6 @@
 
 namespace {
 
-// Joined to the display path as they are: the backslash is the separator.
-constexpr std::string_view kPlainName = "\\sfbday.BBS";
-constexpr std::string_view kColourName = "\\sfbday.clr";
-
 void WriteLine(TextWriter& file, const BulletinLine& line,
                const Str255& extra_minutes) {
   for (const LinePiece& piece : line.pieces) {
@@ -54,8 +50,9 @@ std::array<BulletinFile, 2> BulletinFiles(BulletinVariant variant,
   };
   const bool greeting = variant == BulletinVariant::GreetingOnly;
   const BulletinTexts& texts = greeting ? kGreetingOnlyTexts : kWithGiftTexts;
-  const Name plain = {kPlainName, site::kBulletinPlain, &texts.plain};
-  const Name colour = {kColourName, site::kBulletinColour, &texts.colour};
+  const Name plain = {kPlainBulletinName, site::kBulletinPlain, &texts.plain};
+  const Name colour = {kColourBulletinName, site::kBulletinColour,
+                       &texts.colour};
   std::array<BulletinFile, 2> files;
   const Name* order[2] = {greeting ? &plain : &colour,
                           greeting ? &colour : &plain};

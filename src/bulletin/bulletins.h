@@ -1,8 +1,14 @@
 #ifndef NATALBOX_BULLETIN_BULLETINS_H_
 #define NATALBOX_BULLETIN_BULLETINS_H_
 
+#include <string_view>
+
 #include "base/str255.h"
 #include "host/file_system.h"
+
+// Joined to the display path as they are: the backslash is the separator.
+constexpr std::string_view kPlainBulletinName = "\\sfbday.BBS";
+constexpr std::string_view kColourBulletinName = "\\sfbday.clr";
 
 enum class BulletinVariant { GreetingOnly, WithGift };
 

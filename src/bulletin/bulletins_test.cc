@@ -284,6 +284,10 @@ class RecordingFileSystem : public ForwardingFileSystem {
     events.push_back("discard");
     ForwardingFileSystem::Discard(handle);
   }
+  int Inspect(std::string_view path, EntryInfo* info) override {
+    events.push_back("inspect " + std::string(path));
+    return ForwardingFileSystem::Inspect(path, info);
+  }
   int OpenLock(std::string_view path, int timeout_ms, int* handle) override {
     events.push_back("lock " + std::string(path));
     return ForwardingFileSystem::OpenLock(path, timeout_ms, handle);

@@ -7,7 +7,6 @@
 #include "base/str255.h"
 #include "config/config_file.h"
 #include "config/edit_field.h"
-#include "host/break_key.h"
 #include "support/runtime_error.h"
 
 namespace {
@@ -243,7 +242,7 @@ void ConfigEditor(Console& console, FileSystem& fs) {
   }
   // Esc was the last word: a break from here on neither stops the save nor
   // tells the BBS that nothing was saved.
-  IgnoreBreakKey();
+  IgnoreBreakKey(console);
   SaveConfig(fs, config);
   // The menu and the field both leave the colours at white on black.
   ClearScreen(console);

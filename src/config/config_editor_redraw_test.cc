@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
-#include "host/break_key.h"
 #include "program/program.h"
 #include "testing/fake_console.h"
 #include "testing/forwarding_file_system.h"
@@ -57,20 +55,23 @@ TEST(ConfigEditorRedrawTest, OnlyTheRedrawKeysRepaintTheDisplay) {
 TEST(ConfigEditorRedrawTest, ABreakDuringTheSaveStillSavesAndEndsWithZero) {
   TempDir dir;
   dir.Write("natalbox.cfg", "W\r\nD\r\n30\r\nY\r\n5\r\n");
+  FakeConsoleHost host("c7\r\x1b");
   // The break key comes with every write of the save.
   HostFileSystem disk;
   class BreakOnWrite : public ForwardingFileSystem {
    public:
-    using ForwardingFileSystem::ForwardingFileSystem;
+    BreakOnWrite(FileSystem& disk, FakeConsoleHost& host)
+        : ForwardingFileSystem(disk), host_(host) {}
     int Write(int handle, const char* buf, int n) override {
       ++writes;
-      raise(SIGINT);
+      host_.PressBreak();
       return ForwardingFileSystem::Write(handle, buf, n);
     }
     int writes = 0;
-  } file_system(disk);
-  InstallBreakKey();
-  FakeConsoleHost host("c7\r\x1b");
+
+   private:
+    FakeConsoleHost& host_;
+  } file_system(disk, host);
   EXPECT_EQ(RunEditor(host, file_system), 0);
   EXPECT_EQ(dir.Read("natalbox.cfg"), "W\r\nD\r\n7\r\nY\r\n5\r\n");
   EXPECT_GT(file_system.writes, 0);

@@ -12,17 +12,16 @@ constexpr const char* kDefaults[Config::kCount] = {
 
 // The name is spelt as each step has always spelt it; the file system
 // matches names without regard to case, so all name the same file.
-constexpr const char* kReadName = "natalbox.cfg";
 constexpr const char* kWriteName = "natalbox.CFG";
 
 }  // namespace
 
 bool ConfigFileExists(FileSystem& fs, uint16_t site) {
-  return FileExists(fs, kReadName, site);
+  return FileExists(fs, kConfigFileName, site);
 }
 
 void LoadConfig(FileSystem& fs, Config& config) {
-  ReadLines(fs, kReadName, config, site::kConfigRead);
+  ReadLines(fs, kConfigFileName, config, site::kConfigRead);
 }
 
 void CreateDefaultConfig(FileSystem& fs, Config& config) {

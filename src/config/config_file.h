@@ -14,6 +14,9 @@ constexpr int kExtraMinutes = 3;
 constexpr int kLogFlag = 4;
 constexpr int kMinSecurity = 5;
 
+// The name the door run looks for and reads, in the current directory.
+constexpr const char* kConfigFileName = "natalbox.cfg";
+
 bool ConfigFileExists(FileSystem& fs, uint16_t site);
 void LoadConfig(FileSystem& fs, Config& config);
 void CreateDefaultConfig(FileSystem& fs, Config& config);

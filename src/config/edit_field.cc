@@ -79,8 +79,8 @@ void Backspace(FieldState& f) {
   if (f.cursor_pos != 0) --f.cursor_pos;
 }
 
-void ExtendedKey(FieldState& f, uint8_t code) {
-  switch (code) {
+void ExtendedKey(FieldState& f, uint8_t scan) {
+  switch (scan) {
     case kRight:
       if (!f.settings.chars[' ']) return;
       if (f.cursor_pos != f.text.size()) {
@@ -126,11 +126,11 @@ uint8_t FirstKey(FieldState& f) {
     }
     return key;
   }
-  const uint8_t code = GetKey(f.console);
-  if (code == kIns) {
+  const uint8_t scan = GetKey(f.console);
+  if (scan == kIns) {
     f.insert_mode = true;
     f.cursor_pos = 0;
-  } else if (code != kRight) {
+  } else if (scan != kRight) {
     f.text.Clear();
     f.cursor_pos = 0;
   }
@@ -168,10 +168,7 @@ Str255 EditField(Console& console, const FieldSettings& settings,
     // may hold 8 or 0 as well.
     if (f.settings.chars[key]) Type(f, key);
     if (key == kBackspace) Backspace(f);
-    if (key == 0) {
-      key = GetKey(console);  // a scan code, never case-folded
-      ExtendedKey(f, key);
-    }
+    if (key == 0) ExtendedKey(f, GetKey(console));  // never case-folded
     ApplyLimits(f);
     DrawField(f);
   } while (key != kEnter && key != kEsc);

@@ -38,20 +38,26 @@ bool AlreadyServed(const GiftList& list, const Str255& name) {
   return false;
 }
 
+BirthdayVerdict JudgeBirthday(const DoorLines& door_lines, const Date& today,
+                              const GiftList& list) {
+  if (!IsBirthday(door_lines, today)) return BirthdayVerdict::NotBirthday;
+  if (AlreadyServed(list, door_lines[kDoorSysNameLine]))
+    return BirthdayVerdict::AlreadyServed;
+  return BirthdayVerdict::GiftDue;
+}
+
 BirthdayVerdict CheckBirthday(Console& console, FileSystem& fs,
                               const Date& today, const Str255& door_sys,
                               const GiftList& list, DoorLines& door_lines) {
   StatusLine(console, kDateRow, LongDateString(today));
   Show(console, kReading);
   ReadLines(fs, door_sys, door_lines, site::kDoorSysRead);
-  if (!IsBirthday(door_lines, today)) {
+  const BirthdayVerdict verdict = JudgeBirthday(door_lines, today, list);
+  if (verdict == BirthdayVerdict::NotBirthday) {
     Show(console, kNotBirthday);
-    return BirthdayVerdict::NotBirthday;
+    return verdict;
   }
   Show(console, kIsBirthday);
-  if (AlreadyServed(list, door_lines[kDoorSysNameLine])) {
-    Show(console, kAlreadyServed);
-    return BirthdayVerdict::AlreadyServed;
-  }
-  return BirthdayVerdict::GiftDue;
+  if (verdict == BirthdayVerdict::AlreadyServed) Show(console, kAlreadyServed);
+  return verdict;
 }

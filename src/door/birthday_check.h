@@ -12,6 +12,9 @@ enum class BirthdayVerdict { NotBirthday, AlreadyServed, GiftDue };
 bool IsBirthday(const DoorLines& door_lines, const Date& today);
 // Whether the caller's name is in the list; its date line counts too.
 bool AlreadyServed(const GiftList& list, const Str255& name);
+// What the run decides for the caller of `door_lines` against `list`.
+BirthdayVerdict JudgeBirthday(const DoorLines& door_lines, const Date& today,
+                              const GiftList& list);
 
 // Shows status rows 11 to 13 (14 for a repeat caller), reads DOOR.SYS.
 BirthdayVerdict CheckBirthday(Console& console, FileSystem& fs,

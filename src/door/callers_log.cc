@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::string_view kLogName = "\\callers.log";
-
 constexpr const char* kRule =
     "   -------------------------------------------------";
 
@@ -51,16 +49,16 @@ struct AppendUndo {
   ~AppendUndo() { UndoAppend(log); }
 };
 
+Str255 LogPath(const Config& config) {
+  return JoinPath(config[kWorkPath], kCallersLogName, site::kCallersLogCheck);
+}
+
+}  // namespace
+
 bool LoggingOn(const Config& config) {
   const Str255& flag = config[kLogFlag];
   return flag == "Y" || flag == "y";
 }
-
-Str255 LogPath(const Config& config) {
-  return JoinPath(config[kWorkPath], kLogName, site::kCallersLogCheck);
-}
-
-}  // namespace
 
 void CheckCallersLogPath(const Config& config) {
   if (LoggingOn(config)) LogPath(config);

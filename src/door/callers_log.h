@@ -1,11 +1,18 @@
 #ifndef NATALBOX_DOOR_CALLERS_LOG_H_
 #define NATALBOX_DOOR_CALLERS_LOG_H_
 
+#include <string_view>
+
 #include "base/str255.h"
 #include "config/config_file.h"
 #include "host/file_system.h"
 #include "support/text_file.h"
 
+// Joined to the work path as it stands.
+constexpr std::string_view kCallersLogName = "\\callers.log";
+
+// Whether the settings ask for an entry: the whole line "Y" or "y".
+bool LoggingOn(const Config& config);
 // Joins the log's path when logging is on, so that a work path that cannot
 // be joined ends the run at the log's site before anything is changed.
 void CheckCallersLogPath(const Config& config);

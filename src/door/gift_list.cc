@@ -6,10 +6,16 @@
 
 namespace {
 
-constexpr const char* kListFile = "natalbox.dat";
 constexpr const char* kNotUsed = "Not Used";
 
 }  // namespace
+
+int NamesInList(const GiftList& list) {
+  int names = 0;
+  for (int n = 2; n <= GiftList::kCount; ++n)
+    names += list[n] != kNotUsed && list[n] != "0";
+  return names;
+}
 
 FileHandle LockGiftList(FileSystem& fs) {
   // The directory, not the list: the list is replaced by a new file at each
@@ -19,16 +25,16 @@ FileHandle LockGiftList(FileSystem& fs) {
 
 void LoadGiftList(FileSystem& fs, const Date& today, GiftList& list) {
   const Str255 date = LongDateString(today);
-  if (FileExists(fs, kListFile, site::kGiftListCheck)) {
-    ReadLines(fs, kListFile, list, site::kGiftListRead);
+  if (FileExists(fs, kGiftListFile, site::kGiftListCheck)) {
+    ReadLines(fs, kGiftListFile, list, site::kGiftListRead);
   } else {
     list[1] = date;
     for (int i = 2; i <= GiftList::kCount; ++i) list[i] = kNotUsed;
-    WriteLines(fs, kListFile, list, site::kGiftListCreate);
+    WriteLines(fs, kGiftListFile, list, site::kGiftListCreate);
     // A new list is read back without its last line, which stands as "0",
     // as on a list reset for the day.
     LineFile<GiftList::kCount - 1> read_back;
-    ReadLines(fs, kListFile, read_back, site::kGiftListReadBack);
+    ReadLines(fs, kGiftListFile, read_back, site::kGiftListReadBack);
     for (int n = 1; n <= read_back.kCount; ++n) list[n] = read_back[n];
     list[GiftList::kCount] = "0";
   }
@@ -52,12 +58,12 @@ void PutFirst(const Date& today, GiftList& list, const Str255& name) {
 void RecordRecipient(FileSystem& fs, const Date& today, GiftList& list,
                      const Str255& name) {
   PutFirst(today, list, name);
-  WriteLines(fs, kListFile, list, site::kGiftListWrite);
+  WriteLines(fs, kGiftListFile, list, site::kGiftListWrite);
 }
 
 bool ListHolds(FileSystem& fs, const GiftList& list) {
   GiftList file;
-  ReadLines(fs, kListFile, file, site::kGiftListRead);
+  ReadLines(fs, kGiftListFile, file, site::kGiftListRead);
   for (int n = 1; n <= GiftList::kCount; ++n) {
     if (file[n] != list[n]) return false;
   }

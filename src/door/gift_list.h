@@ -6,6 +6,12 @@
 #include "host/file_system.h"
 #include "support/text_file.h"
 
+// In the door's own directory.
+constexpr const char* kGiftListFile = "natalbox.dat";
+
+// The names a list holds, its placeholders not counted.
+int NamesInList(const GiftList& list);
+
 // Nodes that share the door's directory take turns with the list, from
 // loading it to rewriting it; a node that waits past the lock's bound goes
 // on without it.

@@ -55,9 +55,7 @@ void ServeWithTime(FileSystem& fs, const Date& today, RunState& run,
 // The list is updated last, so a failure before it leaves the caller to be
 // served again on the next call.
 void ServeCaller(FileSystem& fs, const Date& today, RunState& run) {
-  const BulletinVariant variant = EligibleForTime(run.door_lines, run.config)
-                                      ? BulletinVariant::WithGift
-                                      : BulletinVariant::GreetingOnly;
+  const BulletinVariant variant = ServedVariant(run.door_lines, run.config);
   // Paths that cannot serve are found before the time is granted.
   const BulletinSettings bulletin = {run.config[kDisplayPath],
                                      run.config[kExtraMinutes]};
@@ -72,6 +70,12 @@ void ServeCaller(FileSystem& fs, const Date& today, RunState& run) {
 }
 
 }  // namespace
+
+BulletinVariant ServedVariant(const DoorLines& door_lines,
+                              const Config& config) {
+  return EligibleForTime(door_lines, config) ? BulletinVariant::WithGift
+                                             : BulletinVariant::GreetingOnly;
+}
 
 void RunCheckedDoor(Console& console, FileSystem& fs, const Date& today,
                     RunState& run) {

@@ -3,8 +3,9 @@
 
 #include "base/screen.h"
 
-// What the console needs of the host: a display, a key source, a speaker
-// and a clock to wait on. The terminal is the real one; tests script it.
+// What the console needs of the host: a display, a key source with its
+// break key, a speaker and a clock to wait on. The terminal is the real one;
+// tests script it.
 class ConsoleHost {
  public:
   static constexpr int kTimeout = -1;
@@ -25,6 +26,10 @@ class ConsoleHost {
   virtual void DiscardTypeAhead() = 0;
   virtual void Bell() = 0;
   virtual void Sleep(int milliseconds) = 0;
+  // Whether the break key was pressed since the last call.
+  virtual bool TakeBreak() = 0;
+  // From here on the break key is ignored, one already pending included.
+  virtual void IgnoreBreak() = 0;
   // Puts the user's terminal back as it was; the screen stays visible.
   virtual void Restore() = 0;
 };

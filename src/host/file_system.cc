@@ -14,6 +14,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "host/host_error.h"
 #include "host/system_call.h"
 
@@ -460,6 +462,27 @@ int CommitReplacement(OpenFile& f) {
   return SyncDirectory(f.target_path, f.dir_len);
 }
 
+static_assert(sizeof EntryInfo{}.host_path == PATH_MAX);
+
+// Checked for the effective user, as the kernel checks an open.
+bool Allowed(const char* path, int mode) {
+  return Sys(faccessat, AT_FDCWD, path, mode, AT_EACCESS) == 0;
+}
+
+// `path` from the root: a relative one is put after the current directory,
+// which "." is alone.
+int FromRoot(const char* path, char* out) {
+  char cwd[PATH_MAX] = "";
+  if (path[0] != '/' && getcwd(cwd, sizeof cwd) == nullptr)
+    return HostErrorToDos(errno, HostOp::kOpen);
+  const bool here = strcmp(path, ".") == 0;
+  const int n = path[0] == '/' ? snprintf(out, PATH_MAX, "%s", path)
+                : here         ? snprintf(out, PATH_MAX, "%s", cwd)
+                               : snprintf(out, PATH_MAX, "%s/%s",
+                                  strcmp(cwd, "/") == 0 ? "" : cwd, path);
+  return n >= 0 && n < PATH_MAX ? dos::kOk : dos::kPathNotFound;
+}
+
 }  // namespace
 
 HostFileSystem::HostFileSystem() { signal_instance = this; }
@@ -530,7 +553,7 @@ int HostFileSystem::OpenReplace(std::string_view path, int* handle) {
   if (r.presence == Presence::kNoDirectory) return dos::kPathNotFound;
   char host[PATH_MAX];
   int last = 0;
-  ReplaceTarget target;
+  ReplaceTarget target = {};
   if (int err = FindReplaceTarget(r, host, &last, &target)) return err;
   if (last + static_cast<int>(sizeof kTempName) >= PATH_MAX)
     return dos::kPathNotFound;
@@ -632,6 +655,43 @@ void HostFileSystem::Discard(int handle) {
   if (f->fd >= 0) CloseFd(f->fd);
   if (f->replace) Sys(unlink, f->temp_path);
   f->in_use = false;
+}
+
+int HostFileSystem::Inspect(std::string_view path, EntryInfo* info) {
+  *info = {};
+  Resolved r;
+  const int err = ResolveExisting(directories_, path, &r);
+  if (err != dos::kOk) {
+    // Where the lookup stopped tells little: the whole path as asked.
+    char asked[PATH_MAX];
+    const size_t n = std::min(path.size(), sizeof asked - 1);
+    for (size_t i = 0; i < n; ++i) asked[i] = path[i] == '\\' ? '/' : path[i];
+    asked[n] = '\0';
+    if (int cwd_err = FromRoot(asked, info->host_path)) return cwd_err;
+    return err;
+  }
+  if (int cwd_err = FromRoot(r.path, info->host_path)) return cwd_err;
+  struct stat st;
+  if (Sys(stat, r.path, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
+  const bool directory = S_ISDIR(st.st_mode);
+  info->kind = directory             ? EntryInfo::Kind::kDirectory
+               : S_ISREG(st.st_mode) ? EntryInfo::Kind::kFile
+                                     : EntryInfo::Kind::kOther;
+  info->readable = Allowed(r.path, R_OK);
+  info->writable = Allowed(r.path, directory ? W_OK | X_OK : W_OK);
+  if (info->kind == EntryInfo::Kind::kFile) {
+    // As a rewrite does: the file a link points at, in its own directory.
+    char real[PATH_MAX];
+    if (realpath(r.path, real) == nullptr)
+      return HostErrorToDos(errno, HostOp::kOpen);
+    char* slash = strrchr(real, '/');
+    char dir[PATH_MAX];
+    const size_t dir_len = slash == real ? 1 : slash - real;
+    memcpy(dir, real, dir_len);
+    dir[dir_len] = '\0';
+    info->replaceable = info->writable && Allowed(dir, W_OK | X_OK);
+  }
+  return dos::kOk;
 }
 
 int HostFileSystem::OpenLock(std::string_view path, int timeout_ms,

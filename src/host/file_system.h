@@ -7,6 +7,25 @@
 
 #include "base/dos_error.h"
 
+// What a lookup finds, for a report on the setup: what the program would
+// meet there and whether its user may do what a run does with it.
+struct EntryInfo {
+  enum class Kind { kFile, kDirectory, kOther };
+  Kind kind;
+  // A file: may be opened for reading. A directory: may be listed, and so
+  // locked.
+  bool readable;
+  // A file: may be written in place. A directory: files may be made,
+  // replaced and removed in it.
+  bool writable;
+  // A file: may be replaced whole, as a rewrite does, in the directory of
+  // the file a link points at.
+  bool replaceable;
+  // The host path a run would use, each component spelt as on disk, from
+  // the root; for a path not found, the path as written, from the root.
+  char host_path[4096];
+};
+
 // The host file system as the program sees it: DOS paths (backslashes,
 // names matched without regard to letter case) and DOS error codes. Every
 // operation returns 0 or a code. Narrow so that tests can fail any step.
@@ -44,6 +63,12 @@ class FileSystem {
   // Gives up a handle after a failure; a replacement is removed unseen.
   virtual void Discard(int handle) = 0;
 
+  // The entry a path names, looked up as every other operation looks it up,
+  // following a link; changes nothing. 0 found, kFileNotFound when the name
+  // is not there, kPathNotFound when a directory on the way is not, or the
+  // code of a failed lookup, with `info->host_path` filled in every case.
+  virtual int Inspect(std::string_view path, EntryInfo* info) = 0;
+
   // An advisory lock, exclusive among the program's runs, on an existing
   // file or directory, held until Close. Waits at most `timeout_ms`, then
   // gives kLockViolation and no handle. Nothing stops a program that takes
@@ -73,6 +98,7 @@ class HostFileSystem final : public FileSystem {
   int Write(int handle, const char* buf, int n) override;
   int Close(int handle) override;
   void Discard(int handle) override;
+  int Inspect(std::string_view path, EntryInfo* info) override;
   int OpenLock(std::string_view path, int timeout_ms, int* handle) override;
 
   // One entry of the table of open files. The signal handlers read

@@ -213,6 +213,81 @@ TEST(PathResolutionTest, SearchableButNotListable) {
   EXPECT_EQ(failed, 0);
 }
 
+// A lookup for a report: what the name is on disk, from the root, and what
+// a run may do with it; a failed search is its code, not an absence.
+TEST(InspectTest, TellsWhatARunWouldMeet) {
+  HostFileSystem files;
+  TempDir dir;
+  dir.Write("Node/DOOR.SYS", "door");
+  dir.Write("ro/target.dat", "target");
+  dir.Write("ro/kept.dat", "kept");
+  symlink("ro/target.dat", "link.dat");
+  mkfifo("fifo", 0666);
+  const struct {
+    const char* path;
+    int code;
+    std::string host_path;
+    EntryInfo::Kind kind;
+  } cases[] = {
+      {"node\\door.sys", 0, "/Node/DOOR.SYS", EntryInfo::Kind::kFile},
+      {"NODE", 0, "/Node", EntryInfo::Kind::kDirectory},
+      {".", 0, "", EntryInfo::Kind::kDirectory},
+      {"fifo", 0, "/fifo", EntryInfo::Kind::kOther},
+      {"link.dat", 0, "/link.dat", EntryInfo::Kind::kFile},
+      // Not found: the path as asked.
+      {"node\\sfdoors.dat", 2, "/node/sfdoors.dat", EntryInfo::Kind::kFile},
+      {"nodir\\door.sys", 3, "/nodir/door.sys", EntryInfo::Kind::kFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EntryInfo info;
+    EXPECT_EQ(files.Inspect(c.path, &info), c.code);
+    EXPECT_EQ(info.host_path, dir.path() + c.host_path);
+    if (c.code == 0) {
+      EXPECT_EQ(info.kind, c.kind);
+    }
+  }
+  injected = {.path = "Node/", .listing_open_errno = EIO};
+  EntryInfo info;
+  EXPECT_EQ(files.Inspect("node\\door.sys", &info), 162);
+  injected = {};
+
+  // The modes, for a user they bind: a link into a directory the user may
+  // not write is written in place but not replaced.
+  chmod(dir.path().c_str(), 0755);
+  chmod("ro", 0555);
+  chmod("ro/target.dat", 0666);
+  chmod("ro/kept.dat", 0444);
+  chmod("Node", 0333);
+  const int failed = AsOrdinaryUser([&] {
+    const struct {
+      const char* path;
+      bool readable, writable, replaceable;
+    } modes[] = {
+        {"link.dat", true, true, false}, {"ro\\kept.dat", true, false, false},
+        {"ro", true, false, false},      {"Node", false, true, false},
+        {".", true, false, false},
+    };
+    int bad = 0;
+    for (const auto& m : modes) {
+      EntryInfo got;
+      const int code = files.Inspect(m.path, &got);
+      if (code != 0 || got.readable != m.readable ||
+          got.writable != m.writable || got.replaceable != m.replaceable) {
+        fprintf(stderr, "%s: code %d, %d %d %d\n", m.path, code, got.readable,
+                got.writable, got.replaceable);
+        ++bad;
+      }
+    }
+    return bad;
+  });
+  ASSERT_NE(failed, kNoOrdinaryUser) << "could not become an ordinary user";
+  EXPECT_EQ(failed, 0);
+  chmod("Node", 0755);
+  EXPECT_EQ(dir.List(), "Node fifo link.dat ro ");
+  EXPECT_EQ(dir.List("ro"), "kept.dat target.dat ");
+}
+
 // Only regular files are read or written; nothing in a file's place makes
 // an open wait.
 TEST(SpecialFileTest, RefusedAtOnceWithACode) {

@@ -10,10 +10,13 @@ constexpr int kHeld = sizeof(KeyDecoder::pending);
 
 // "ESC [ n ~" keys by n, the VT220 and xterm numbering.
 constexpr uint8_t kTildeKeys[] = {
-    0,  kHome, kInsert, kDelete, kEnd, kPageUp, kPageDown, kHome, kEnd,
-    0,  0,     kF1,     60,      61,   62,      63,        0,     64,
-    65, 66,    67,      68,      0,    kF11,    kF12,
+    0,   kHome, kInsert, kDelete, kEnd, kPageUp, kPageDown, kHome, kEnd,
+    0,   0,     kF1,     kF2,     kF3,  kF4,     kF5,       0,     kF6,
+    kF7, kF8,   kF9,     kF10,    0,    kF11,    kF12,
 };
+// F1 to F5 as the Linux console sends them, "ESC [ [ A" to "ESC [ [ E"; F1
+// to F4 as "ESC O P" to "ESC O S" or "ESC [ P" to "ESC [ S".
+constexpr uint8_t kLetterFKeys[] = {kF1, kF2, kF3, kF4, kF5};
 
 int Character(uint8_t byte, uint8_t* out) {
   switch (byte) {
@@ -43,8 +46,7 @@ uint8_t SequenceKey(const KeyDecoder& d, uint8_t final) {
   const bool csi = d.pending[1] == '[';
   if (d.count >= kHeld) return 0;
   if (csi && d.count == 3 && d.pending[2] == '[') {
-    // The Linux console's F1 to F5: "ESC [ [ A" to "ESC [ [ E".
-    return final >= 'A' && final <= 'E' ? kF1 + (final - 'A') : 0;
+    return final >= 'A' && final <= 'E' ? kLetterFKeys[final - 'A'] : 0;
   }
   int number = 0;
   bool first = true;
@@ -76,7 +78,7 @@ uint8_t SequenceKey(const KeyDecoder& d, uint8_t final) {
     case 'Q':
     case 'R':
     case 'S':
-      return kF1 + (final - 'P');
+      return kLetterFKeys[final - 'P'];
     case 'Z':
       return csi ? kShiftTab : 0;
     case '~':
@@ -200,9 +202,16 @@ int FeedKeyByte(KeyDecoder& d, uint8_t byte, uint8_t* out) {
 }
 
 int FlushKeyDecoder(KeyDecoder& d, uint8_t* out) {
-  const bool lone_esc = d.count == 1 && d.pending[0] == kEsc;
+  const bool esc_first = d.count > 0 && d.pending[0] == kEsc;
+  const int count = d.count;
   d.count = 0;
-  if (!lone_esc) return 0;  // an unfinished sequence is swallowed whole
-  out[0] = kEsc;
-  return 1;
+  if (esc_first && count == 1) {
+    out[0] = kEsc;
+    return 1;
+  }
+  // Alt and Shift-O is the start of a keypad or cursor key that never came.
+  if (esc_first && count == 2 && d.pending[1] == 'O') {
+    return Extended(AltScan('O'), out);
+  }
+  return 0;  // an unfinished sequence is swallowed whole
 }

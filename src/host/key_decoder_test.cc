@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,7 @@ TEST(KeyDecoderTest, Sequences) {
       {"\x1b[1\r", {13}},
       // Typed UTF-8 becomes the PC's byte when the set has the character.
       {"\xc3\xa9", {130}},
+      {"\xc2\xa0", {255}},  // the non-breaking blank
       {"\xe2\x96\x88", {219}},
       {"\xe2\x82\xac", {}},
       {"\xc3x", {'x'}},
@@ -109,6 +112,31 @@ TEST(KeyDecoderTest, Sequences) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+  }
+}
+
+// Esc and a letter or digit in one burst is Alt and that key: the PC's scan
+// code of the key, whatever the letter's case.
+TEST(KeyDecoderTest, EveryAltLetterAndDigit) {
+  const struct {
+    char key;
+    int scan;
+  } cases[] = {
+      {'q', 16},  {'w', 17},  {'e', 18},  {'r', 19},  {'t', 20},  {'y', 21},
+      {'u', 22},  {'i', 23},  {'o', 24},  {'p', 25},  {'a', 30},  {'s', 31},
+      {'d', 32},  {'f', 33},  {'g', 34},  {'h', 35},  {'j', 36},  {'k', 37},
+      {'l', 38},  {'z', 44},  {'x', 45},  {'c', 46},  {'v', 47},  {'b', 48},
+      {'n', 49},  {'m', 50},  {'1', 120}, {'2', 121}, {'3', 122}, {'4', 123},
+      {'5', 124}, {'6', 125}, {'7', 126}, {'8', 127}, {'9', 128}, {'0', 129},
+  };
+  static_assert(std::size(cases) == 26 + 10);
+  for (const auto& c : cases) {
+    const std::string keys[] = {
+        {'\x1b', c.key}, {'\x1b', static_cast<char>(std::toupper(c.key))}};
+    for (const std::string& bytes : keys) {
+      EXPECT_EQ(Decode(bytes), (std::vector<int>{0, c.scan}))
+          << testing::PrintToString(bytes);
+    }
   }
 }
 

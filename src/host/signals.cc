@@ -15,24 +15,29 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGTERM,   SIGUSR1,
                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                                   SIGPOLL, SIGPWR,  SIGXCPU,   SIGXFSZ};
 
+// Every handler runs with all signals blocked: a second signal waits until
+// the first is done, so that what the handlers read of the hosts (see
+// TerminalHost and RemoveReplacementFiles) is never half changed by another
+// handler.
 struct sigaction Action(void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
-  // One handler at a time: a second signal waits until the first is done.
   sigfillset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   return action;
 }
 
 // A signal the parent set to be ignored (nohup, a BBS keeping its nodes
-// through a hang-up) stays ignored.
-void Take(int signal_number, const struct sigaction& action) {
+// through a hang-up, a shell starting a job in the background) stays
+// ignored.
+void InstallUnlessIgnored(int signal_number, const struct sigaction& action) {
   struct sigaction old;
   sigaction(signal_number, &action, &old);
   if (old.sa_handler == SIG_IGN) sigaction(signal_number, &old, nullptr);
 }
 
-void Catch(int signal_number, void (*handler)(int)) {
+// Whatever the parent set.
+void InstallHandler(int signal_number, void (*handler)(int)) {
   const struct sigaction action = Action(handler);
   sigaction(signal_number, &action, nullptr);
 }
@@ -46,6 +51,8 @@ void RaiseDefault(int signal_number) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal_number);
 }
+
+void OnInterrupt(int) { NoteBreakKey(); }
 
 // Reads the host file system's table of open files through its one
 // instance: which entries hold a new file, and its name (file_system.cc
@@ -69,27 +76,39 @@ void OnStop(int signal_number) {
   SuspendTerminal();
   RaiseDefault(signal_number);
   // Running again; an orphaned process group was not stopped at all.
-  Catch(signal_number, OnStop);
+  InstallHandler(signal_number, OnStop);
   ResumeTerminal();
   errno = saved_errno;
 }
 
+// Continued: after a stop the program could not catch, or brought back to
+// the foreground after `bg`.
 void OnContinue(int) { ResumeTerminal(); }
 
 void OnResize(int) { NoteTerminalResized(); }
 
 }  // namespace
 
+void InstallBreakKey() {
+  struct sigaction action = Action(OnInterrupt);
+  action.sa_flags = 0;  // no SA_RESTART: a write gives up
+  InstallUnlessIgnored(SIGINT, action);
+}
+
 void InstallSignalHandlers() {
   // One action for the many ending signals, each a single call.
   const struct sigaction on_end = Action(OnEnd);
-  for (int signal_number : kEndingSignals) Take(signal_number, on_end);
-  for (int n = SIGRTMIN, last = SIGRTMAX; n <= last; ++n) Take(n, on_end);
+  for (int signal_number : kEndingSignals) {
+    InstallUnlessIgnored(signal_number, on_end);
+  }
+  for (int n = SIGRTMIN, last = SIGRTMAX; n <= last; ++n) {
+    InstallUnlessIgnored(n, on_end);
+  }
   struct sigaction on_pipe = Action(nullptr);
   on_pipe.sa_sigaction = OnPipe;
   on_pipe.sa_flags |= SA_SIGINFO;
-  Take(SIGPIPE, on_pipe);
-  Take(SIGTSTP, Action(OnStop));
-  Catch(SIGCONT, OnContinue);
-  Catch(SIGWINCH, OnResize);
+  InstallUnlessIgnored(SIGPIPE, on_pipe);
+  InstallUnlessIgnored(SIGTSTP, Action(OnStop));
+  InstallHandler(SIGCONT, OnContinue);
+  InstallHandler(SIGWINCH, OnResize);
 }

@@ -1,10 +1,17 @@
 #ifndef NATALBOX_HOST_SIGNALS_H_
 #define NATALBOX_HOST_SIGNALS_H_
 
+// The interrupt signal is the break key from the program's start on: it
+// only tells the terminal host, which the console asks at its next
+// operation.
+void InstallBreakKey();
+
 // The signals that end, stop, continue or resize the program: the terminal
 // is given back and the replacement file being written is removed before
 // the program dies of the signal, so that its parent sees why; a stop lends
 // the terminal to the shell, and the screen is drawn anew on return.
+//
+// A signal the parent set to be ignored stays ignored, the break key's too.
 void InstallSignalHandlers();
 
 #endif  // NATALBOX_HOST_SIGNALS_H_

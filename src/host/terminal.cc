@@ -1,12 +1,11 @@
-// The console on a Unix terminal: the screen model drawn with ANSI
-// sequences on the controlling terminal, keys read raw from it.
+// The console on a Unix terminal: the screen model drawn on the controlling
+// terminal, keys read raw from it, the break key, and what the signal
+// handlers ask of it.
 
 #include "host/terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -15,150 +14,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
-#include "base/digits.h"
-#include "host/break_key.h"
+#include "host/charset.h"
 #include "host/console_host.h"
-#include "host/cp437.h"
+#include "host/frame_encoder.h"
 
 namespace {
 
-// The longest a cell can take: a cursor move, a colour change and a glyph.
-constexpr int kMaxCellBytes =
-    sizeof "\x1b[25;80H" + sizeof "\x1b[0;97;47;5m" + 3;
-constexpr int kFrameExtra = 64;
-
-// Bytes on their way to the terminal.
-struct Out {
-  char* bytes;
-  int length;
-};
-
-char frame_bytes[kScreenRows * kScreenColumns * kMaxCellBytes + kFrameExtra];
-
-[[gnu::always_inline]] inline void Put(Out& out, std::string_view text) {
-  std::memcpy(out.bytes + out.length, text.data(), text.size());
-  out.length += static_cast<int>(text.size());
-}
-
-[[gnu::always_inline]] inline void PutNumber(Out& out, int n) {
-  // Rows and columns: one or two digits.
-  char* at = out.bytes + out.length;
-  if (n < 10 && n >= 0) {
-    at[0] = static_cast<char>('0' + n);
-    out.length += 1;
-  } else if (n < 100 && n >= 0) {
-    at[0] = static_cast<char>('0' + n / 10);
-    at[1] = static_cast<char>('0' + n % 10);
-    out.length += 2;
-  } else {
-    out.length = static_cast<int>(WriteDigits(at, n) - out.bytes);
-  }
-}
-
-[[gnu::always_inline]] inline void PutCursor(Out& out, int column, int row) {
-  Put(out, "\x1b[");
-  PutNumber(out, row);
-  Put(out, ";");
-  PutNumber(out, column);
-  Put(out, "H");
-}
-
-constexpr uint8_t kBlankAttr = 0x07;
-
-// ESC[0;3Xm or 9X for a bright one, 4Y for the back, ;5 for blinking.
-[[gnu::always_inline]] inline void PutAttr(Out& out, uint8_t attr) {
-  char* at = out.bytes + out.length;
-  std::memcpy(at, "\x1b[0;", 4);
-  at[4] = (attr & 0x08) != 0 ? '9' : '3';
-  at[5] = static_cast<char>('0' + kPcAnsiColour[attr & 7]);
-  at[6] = ';';
-  at[7] = '4';
-  at[8] = static_cast<char>('0' + kPcAnsiColour[(attr >> 4) & 7]);
-  int length = 9;
-  if ((attr & 0x80) != 0) {
-    at[length++] = ';';
-    at[length++] = '5';
-  }
-  at[length++] = 'm';
-  out.length += length;
-}
-
-// What the terminal's character set can show of the PC's glyphs.
-enum class Charset { kUtf8, kCp437, kAscii };
-
-// A glyph as the terminal's character set takes it; made when first drawn.
-struct Glyph {
-  uint8_t length;  // 0 until made
-  char bytes[3];
-};
-
-void MakeUtf8(uint16_t code, Glyph& glyph) {
-  if (code < 0x80) {
-    glyph.bytes[0] = static_cast<char>(code);
-    glyph.length = 1;
-  } else if (code < 0x800) {
-    glyph.bytes[0] = static_cast<char>(0xC0 | (code >> 6));
-    glyph.bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
-    glyph.length = 2;
-  } else {
-    glyph.bytes[0] = static_cast<char>(0xE0 | (code >> 12));
-    glyph.bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    glyph.bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
-    glyph.length = 3;
-  }
-}
-
-void MakeGlyph(Charset charset, uint8_t byte, Glyph& glyph) {
-  glyph.length = 1;
-  switch (charset) {
-    case Charset::kUtf8:
-      MakeUtf8(Cp437ToUnicode(byte), glyph);
-      return;
-    case Charset::kCp437:
-      // The bytes a terminal would act on as C0 or C1 controls.
-      if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) break;
-      glyph.bytes[0] = static_cast<char>(byte);
-      return;
-    case Charset::kAscii:
-      break;
-  }
-  glyph.bytes[0] = Cp437ToAscii(byte);
-}
-
-// False when the bytes did not all go out: the terminal is gone, or the
-// break key came while it took no more.
-bool WriteAll(int fd, const char* bytes, int length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, bytes, length);
-    if (n < 0 && errno == EINTR && !BreakPending()) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    length -= static_cast<int>(n);
-  }
-  return true;
-}
-
-// What the terminal shows now, so that a frame sends only the changes.
-struct Shown {
-  bool valid;
-  int columns;  // the part of the screen the terminal can hold
-  int rows;
-  uint8_t chars[kScreenRows][kScreenColumns];
-  uint8_t attrs[kScreenRows][kScreenColumns];
-  int cursor_column;
-  int cursor_row;
-  bool cursor_visible;
-};
-
 // Terminals whose erase paints in the current background colour (terminfo's
-// bce); on any other the blank cells of a frame are drawn one by one. A
-// table rather than terminfo: no library to load and no file to read on
-// every run, and a name missing here only costs bytes.
+// bce). A table rather than terminfo: no library to load and no file to read
+// on every run, and a name missing here only costs bytes.
 bool ErasesInColour(std::string_view term) {
   for (std::string_view family : {"xterm", "rxvt", "linux", "putty", "konsole",
                                   "gnome", "vte", "alacritty", "foot"}) {
@@ -172,39 +41,32 @@ bool AddressesCursor(std::string_view term) {
   return !term.empty() && term != "dumb" && term != "unknown";
 }
 
-// Read without setlocale, which would also change how the program folds
-// letter case in file names.
-Charset LocaleCharset() {
-  // The C locale is glibc's own, ASCII: no locale file need be looked for.
-  const char* name = std::getenv("LC_ALL");
-  if (name == nullptr || *name == '\0') name = std::getenv("LC_CTYPE");
-  if (name == nullptr || *name == '\0') name = std::getenv("LANG");
-  const std::string_view name_text = name != nullptr ? name : "";
-  if (name_text.empty() || name_text == "C" || name_text == "POSIX")
-    return Charset::kAscii;
-  const locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t{});
-  if (locale == locale_t{}) return Charset::kAscii;  // as the C locale
-  const std::string_view codeset = nl_langinfo_l(CODESET, locale);
-  Charset charset = Charset::kAscii;
-  if (codeset == "UTF-8") {
-    charset = Charset::kUtf8;
-  } else if (codeset == "IBM437" || codeset == "CP437") {
-    charset = Charset::kCp437;
+// The screen's size on a terminal of `size`; one that reports no size is
+// taken as the PC's.
+void VisibleSize(const winsize& size, int& columns, int& rows) {
+  columns = kScreenColumns;
+  rows = kScreenRows;
+  if (size.ws_col > 0 && size.ws_row > 0) {
+    columns = std::min<int>(columns, size.ws_col);
+    rows = std::min<int>(rows, size.ws_row);
   }
-  freelocale(locale);
-  return charset;
 }
 
-// Set from signal handlers, read by the main loop.
-volatile std::sig_atomic_t repaint_pending = 0;
-// Written by signal handlers to wake a wait for a key.
-int wake_pipe[2] = {-1, -1};
-
-void RequestRepaint() {
-  repaint_pending = 1;
-  WakeKeyWait();
-}
-
+// The terminal in raw mode for as long as the program holds it. A stop lends
+// it to the shell; the program takes it back once it runs in the foreground
+// again, as a job continued in the background must leave the terminal to
+// whoever has it.
+//
+// The signal handlers (signals.cc) call Suspend, Resume, NoteBreak and
+// RequestRepaint, each with every signal blocked, so that no two run at
+// once. Suspend and Resume read tty_, display_, saved_ and raw_ only once
+// raw_wanted_ or raw_applied_ is set, and Open writes them before it sets
+// either, with a fence between; NoteBreak and RequestRepaint read only the
+// wake pipe's write end, -1 until Open has made the pipe. The main loop
+// changes the two flags with every signal blocked (Lent, Restore). Of what
+// else it changes later, raw_'s local flags are one word (KeyWait) and the
+// cursor last shown two (Draw): a handler sees each word old or new, and at
+// worst puts the cursor back where the frame before left it.
 class TerminalHost final : public ConsoleHost {
  public:
   void Show(const Screen& screen) override;
@@ -214,34 +76,44 @@ class TerminalHost final : public ConsoleHost {
   void DiscardTypeAhead() override;
   void Bell() override;
   void Sleep(int milliseconds) override;
+  bool TakeBreak() override;
+  void IgnoreBreak() override;
   void Restore() override;
 
   // Async-signal-safe, for the handlers.
   void Suspend();
   void Resume();
+  void NoteBreak();
+  void RequestRepaint();
 
  private:
   void Open();
+  bool Lent();
   void Draw(const Screen& screen);
+  bool WriteAll(const char* bytes, int length);
+  void WakeKeyWait();
   void TakeWakeups();
-  void PutRestore(Out& out) const;
 
   bool opened_ = false;
   int tty_ = -1;   // the controlling terminal, -1 when there is none
   int input_ = 0;  // where keys come from
   bool input_ended_ = false;
   bool display_ = false;  // the terminal can show the screen
-  bool erases_in_colour_ = false;
-  Charset charset_ = Charset::kAscii;
-  Glyph glyphs_[256] = {};  // by PC byte, in charset_
   termios saved_ = {};
   termios raw_ = {};
-  // Raw mode is the program's until Restore; a stop lends the terminal back.
+  // Written by the handlers to wake a wait for a key.
+  int wake_pipe_[2] = {-1, -1};
+  // The terminal is the program's from Open to Restore ...
   volatile std::sig_atomic_t raw_wanted_ = 0;
+  // ... and in raw mode while it is not lent to the shell.
   volatile std::sig_atomic_t raw_applied_ = 0;
-  Shown shown_ = {};
+  // Set by the handlers, taken by the main loop.
+  volatile std::sig_atomic_t repaint_pending_ = 0;
+  volatile std::sig_atomic_t break_pending_ = 0;
+  FrameEncoder encoder_ = {};
   // The last screen shown, drawn anew after a stop or a resize.
   Screen last_ = {};
+  char frame_[kMaxFrameBytes] = {};
 };
 
 void TerminalHost::Open() {
@@ -257,11 +129,11 @@ void TerminalHost::Open() {
   const char* term = std::getenv("TERM");
   const std::string_view term_name = term != nullptr ? term : "";
   display_ = AddressesCursor(term_name);
-  erases_in_colour_ = ErasesInColour(term_name);
-  charset_ = LocaleCharset();
+  encoder_.erases_in_colour = ErasesInColour(term_name);
+  encoder_.charset = LocaleCharset();
   // Without it the handlers have nothing to wake; the waits still work.
-  if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-    wake_pipe[0] = wake_pipe[1] = -1;
+  if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
+    wake_pipe_[0] = wake_pipe_[1] = -1;
   }
   raw_ = saved_;
   raw_.c_lflag &= ~(ECHO | ICANON);
@@ -270,10 +142,24 @@ void TerminalHost::Open() {
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
   tty_ = input_ = fd;
+  std::atomic_signal_fence(std::memory_order_release);
   // Before the switch, so that a signal from here on switches back.
   raw_wanted_ = 1;
   raw_applied_ = 1;
   tcsetattr(tty_, TCSANOW, &raw_);
+}
+
+// Whether a stop lent the terminal to the shell and the program has not
+// had it back yet; it takes it back here when it is in the foreground
+// again, as when the shell's fg sends no continue signal.
+bool TerminalHost::Lent() {
+  if (raw_wanted_ == 0 || raw_applied_ != 0) return false;
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  Resume();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return raw_applied_ == 0;
 }
 
 void TerminalHost::Show(const Screen& screen) {
@@ -281,123 +167,65 @@ void TerminalHost::Show(const Screen& screen) {
   Open();
   if (!display_) return;
   last_ = screen;
-  if (repaint_pending != 0) {
-    repaint_pending = 0;
-    shown_.valid = false;
-  }
   Draw(screen);
 }
 
-void TerminalHost::Repaint() { shown_.valid = false; }
+void TerminalHost::Repaint() { encoder_.shown.valid = false; }
 
 void TerminalHost::Draw(const Screen& screen) {
-  int columns = kScreenColumns;
-  int rows = kScreenRows;
+  // Drawn whole once taken back.
+  if (Lent()) return;
+  if (repaint_pending_ != 0) {
+    repaint_pending_ = 0;
+    encoder_.shown.valid = false;
+  }
   winsize size = {};
-  if (ioctl(tty_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
-      size.ws_row > 0) {
-    columns = std::min<int>(columns, size.ws_col);
-    rows = std::min<int>(rows, size.ws_row);
-  }
-
-  Out out = {frame_bytes, 0};
-  const bool whole =
-      !shown_.valid || columns != shown_.columns || rows != shown_.rows;
-  // After an erase that left the terminal's own colours, every cell is sent.
-  const bool known = !whole || erases_in_colour_;
-  int attr = -1;
-  if (whole) {
-    // Erased in the PC's light grey on black, blank cells of that colour
-    // need no drawing of their own.
-    PutAttr(out, kBlankAttr);
-    Put(out, "\x1b[H\x1b[2J");
-    attr = kBlankAttr;
-    std::memset(shown_.chars, ' ', sizeof shown_.chars);
-    std::memset(shown_.attrs, kBlankAttr, sizeof shown_.attrs);
-  }
-
-  bool drew = false;
-  int at_column = 0;  // where the terminal's cursor is, 0 when unknown
-  int at_row = 0;
-  for (int r = 0; r < rows; ++r) {
-    if (known && std::memcmp(screen.chars[r], shown_.chars[r], columns) == 0 &&
-        std::memcmp(screen.attrs[r], shown_.attrs[r], columns) == 0) {
-      continue;
-    }
-    const uint8_t* chars = screen.chars[r];
-    const uint8_t* attrs = screen.attrs[r];
-    uint8_t* shown_chars = shown_.chars[r];
-    uint8_t* shown_attrs = shown_.attrs[r];
-    for (int c = 0; c < columns; ++c) {
-      const uint8_t ch = chars[c];
-      const uint8_t at = attrs[c];
-      if (known && ch == shown_chars[c] && at == shown_attrs[c]) {
-        // A run the terminal already shows is passed eight cells at a time.
-        while (c + 9 <= columns &&
-               std::memcmp(chars + c + 1, shown_chars + c + 1, 8) == 0 &&
-               std::memcmp(attrs + c + 1, shown_attrs + c + 1, 8) == 0) {
-          c += 8;
-        }
-        continue;
-      }
-      if (!drew) {
-        // The last cell must not scroll the terminal.
-        Put(out, "\x1b[?7l");
-        drew = true;
-      }
-      if (at_row != r + 1 || at_column != c + 1) PutCursor(out, c + 1, r + 1);
-      if (at != attr) PutAttr(out, at);
-      Glyph& glyph = glyphs_[ch];
-      if (glyph.length == 0) MakeGlyph(charset_, ch, glyph);
-      // The frame has room for three bytes of every glyph.
-      std::memcpy(out.bytes + out.length, glyph.bytes, sizeof glyph.bytes);
-      out.length += glyph.length;
-      attr = at;
-      at_row = r + 1;
-      at_column = c + 2;
-      shown_chars[c] = ch;
-      shown_attrs[c] = at;
-    }
-  }
-  if (drew) Put(out, "\x1b[0m\x1b[?7h");
-
-  const int cursor_column = std::min(screen.column, columns);
-  const int cursor_row = std::min(screen.row, rows);
-  if (drew || whole || cursor_column != shown_.cursor_column ||
-      cursor_row != shown_.cursor_row) {
-    PutCursor(out, cursor_column, cursor_row);
-  }
-  if (whole || screen.cursor_visible != shown_.cursor_visible) {
-    Put(out, screen.cursor_visible ? "\x1b[?25h" : "\x1b[?25l");
-  }
-  shown_.columns = columns;
-  shown_.rows = rows;
-  shown_.cursor_column = cursor_column;
-  shown_.cursor_row = cursor_row;
-  shown_.cursor_visible = screen.cursor_visible;
+  if (ioctl(tty_, TIOCGWINSZ, &size) != 0) size = {};
+  int columns, rows;
+  VisibleSize(size, columns, rows);
+  const int length = EncodeFrame(encoder_, screen, columns, rows, frame_);
   // A frame cut short leaves the terminal unknown: the next one is whole.
-  shown_.valid = WriteAll(tty_, out.bytes, out.length);
+  if (!WriteAll(frame_, length)) encoder_.shown.valid = false;
+}
+
+// False when the bytes did not all go out: the terminal is gone, or the
+// break key came while it took no more.
+bool TerminalHost::WriteAll(const char* bytes, int length) {
+  while (length > 0) {
+    const ssize_t n = write(tty_, bytes, length);
+    if (n < 0 && errno == EINTR && break_pending_ == 0) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    length -= static_cast<int>(n);
+    // The break cut the write short: the rest would wait on the terminal.
+    if (length > 0 && break_pending_ != 0) return false;
+  }
+  return true;
 }
 
 void TerminalHost::TakeWakeups() {
   char drained[64];
-  while (read(wake_pipe[0], drained, sizeof drained) > 0) {
+  while (read(wake_pipe_[0], drained, sizeof drained) > 0) {
   }
-  if (repaint_pending == 0) return;
-  repaint_pending = 0;
-  if (!last_.touched) return;
-  shown_.valid = false;
-  Draw(last_);
+  if (repaint_pending_ != 0 && last_.touched) Draw(last_);
 }
 
 int TerminalHost::ReadByte(int timeout_ms) {
   Open();
   if (input_ended_) return kEndOfInput;
   for (;;) {
-    pollfd wait[2] = {{input_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    const int ready = poll(wait, 2, timeout_ms);
+    // Lent, in the background: the keys are the shell's, and the wait looks
+    // for the foreground now and then.
+    constexpr int kLentLookMs = 200;
+    const bool lent = Lent();
+    const bool forever = timeout_ms < 0;
+    pollfd wait[2] = {{lent ? -1 : input_, POLLIN, 0},
+                      {wake_pipe_[0], POLLIN, 0}};
+    const int ready = poll(wait, 2, lent && forever ? kLentLookMs : timeout_ms);
     // GetKey ends the program on the break key.
-    if (BreakPending() || ready == 0) return kTimeout;
+    if (break_pending_ != 0) return kTimeout;
+    if (ready == 0 && lent && forever) continue;
+    if (ready == 0) return kTimeout;
     if (ready < 0 && errno != EINTR) break;
     // A stop, a resize: the screen is drawn anew and the wait goes on.
     if (ready < 0 || wait[1].revents != 0) TakeWakeups();
@@ -425,12 +253,13 @@ void TerminalHost::KeyWait(bool waiting) {
 }
 
 void TerminalHost::DiscardTypeAhead() {
-  if (tty_ >= 0) tcflush(tty_, TCIFLUSH);
+  // Keys typed while the terminal is lent are the shell's.
+  if (tty_ >= 0 && !Lent()) tcflush(tty_, TCIFLUSH);
 }
 
 void TerminalHost::Bell() {
   Open();
-  if (tty_ >= 0) WriteAll(tty_, "\a", 1);
+  if (tty_ >= 0 && !Lent()) WriteAll("\a", 1);
 }
 
 void TerminalHost::Sleep(int milliseconds) {
@@ -438,27 +267,34 @@ void TerminalHost::Sleep(int milliseconds) {
   while (nanosleep(&left, &left) != 0 && errno == EINTR) TakeWakeups();
 }
 
-void TerminalHost::PutRestore(Out& out) const {
-  Put(out, "\x1b[?7h\x1b[0m\x1b[?25h");
-  PutCursor(out, shown_.cursor_column, shown_.cursor_row);
+bool TerminalHost::TakeBreak() {
+  if (break_pending_ == 0) return false;
+  break_pending_ = 0;
+  return true;
+}
+
+void TerminalHost::IgnoreBreak() {
+  signal(SIGINT, SIG_IGN);
+  break_pending_ = 0;
 }
 
 void TerminalHost::Restore() {
-  if (tty_ < 0) return;
-  if (display_ && shown_.valid) {
-    Out out = {frame_bytes, 0};
-    PutRestore(out);
-    WriteAll(tty_, out.bytes, out.length);
+  if (raw_wanted_ == 0) return;
+  if (raw_applied_ != 0 && display_ && encoder_.shown.valid) {
+    const int length = EncodeRestore(encoder_.shown, frame_);
+    WriteAll(frame_, length);
   }
   // A signal between the two would find raw mode given up but not yet
   // undone; it comes once the modes are the user's again.
   sigset_t all, old;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &old);
+  // Lent, the terminal already has the modes of whoever holds it now.
+  const bool holding = raw_applied_ != 0;
   raw_wanted_ = 0;
   raw_applied_ = 0;
   // No drain, which a terminal that takes no more would make endless.
-  tcsetattr(tty_, TCSANOW, &saved_);
+  if (holding) tcsetattr(tty_, TCSANOW, &saved_);
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -467,15 +303,14 @@ void TerminalHost::Suspend() {
   raw_applied_ = 0;
   const int saved_errno = errno;
   if (display_) {
-    char bytes[64];
-    Out out = {bytes, 0};
+    char bytes[1 + kMaxRestoreBytes];
     // CAN ends a sequence that the signal cut short.
-    Put(out, "\x18");
-    PutRestore(out);
+    bytes[0] = '\x18';
+    const int length = 1 + EncodeRestore(encoder_.shown, bytes + 1);
     // A terminal that takes no more must not keep the program from ending.
     const int flags = fcntl(tty_, F_GETFL);
     fcntl(tty_, F_SETFL, flags | O_NONBLOCK);
-    [[maybe_unused]] const ssize_t sent = write(tty_, out.bytes, out.length);
+    [[maybe_unused]] const ssize_t sent = write(tty_, bytes, length);
     fcntl(tty_, F_SETFL, flags);
   }
   tcsetattr(tty_, TCSANOW, &saved_);
@@ -485,12 +320,40 @@ void TerminalHost::Suspend() {
 void TerminalHost::Resume() {
   if (raw_wanted_ == 0) return;
   const int saved_errno = errno;
-  tcsetattr(tty_, TCSANOW, &raw_);
-  raw_applied_ = 1;
+  const pid_t foreground = tcgetpgrp(tty_);
+  if (foreground > 0 && foreground != getpgrp()) {
+    // Continued in the background: whoever holds the terminal set its
+    // modes, and a stop that bypassed Suspend left them to the shell too.
+    raw_applied_ = 0;
+  } else {
+    tcsetattr(tty_, TCSANOW, &raw_);
+    raw_applied_ = 1;
+    RequestRepaint();
+  }
   errno = saved_errno;
-  RequestRepaint();
 }
 
+void TerminalHost::NoteBreak() {
+  break_pending_ = 1;
+  WakeKeyWait();
+}
+
+void TerminalHost::RequestRepaint() {
+  repaint_pending_ = 1;
+  WakeKeyWait();
+}
+
+void TerminalHost::WakeKeyWait() {
+  if (wake_pipe_[1] < 0) return;
+  const int saved_errno = errno;
+  // A full pipe wakes the wait as well.
+  [[maybe_unused]] const ssize_t sent = write(wake_pipe_[1], "", 1);
+  errno = saved_errno;
+}
+
+// The one terminal host, at namespace scope for the signal handlers: those
+// of the ending signals, SIGTSTP, SIGCONT, SIGWINCH and the break key's
+// SIGINT (signals.cc) reach it through the functions below.
 constinit TerminalHost terminal_host;
 
 }  // namespace
@@ -501,12 +364,6 @@ void SuspendTerminal() { terminal_host.Suspend(); }
 
 void ResumeTerminal() { terminal_host.Resume(); }
 
-void NoteTerminalResized() { RequestRepaint(); }
+void NoteTerminalResized() { terminal_host.RequestRepaint(); }
 
-void WakeKeyWait() {
-  if (wake_pipe[1] < 0) return;
-  const int saved_errno = errno;
-  // A full pipe wakes the wait as well.
-  [[maybe_unused]] const ssize_t sent = write(wake_pipe[1], "", 1);
-  errno = saved_errno;
-}
+void NoteBreakKey() { terminal_host.NoteBreak(); }

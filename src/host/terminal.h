@@ -7,11 +7,13 @@
 // Modes, colours, autowrap and cursor back as the user had them; the screen
 // stays. Raw mode stays off until ResumeTerminal.
 void SuspendTerminal();
-// Raw mode again after a stop, and the whole screen sent anew at once.
+// Running again after a stop: in the foreground, raw mode again and the
+// whole screen sent anew at once; in the background, the terminal is left
+// to whoever holds it, until a continue in the foreground.
 void ResumeTerminal();
 // The terminal changed its size: the screen is drawn for it at once.
 void NoteTerminalResized();
-// Wakes a wait for a key, so that it sees the break key at once.
-void WakeKeyWait();
+// The break key was pressed: a wait for a key sees it at once.
+void NoteBreakKey();
 
 #endif  // NATALBOX_HOST_TERMINAL_H_

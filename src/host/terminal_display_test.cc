@@ -15,14 +15,31 @@
 
 namespace {
 
+// The locale's variables, unset where null.
+struct LocaleVariables {
+  const char* lc_all;
+  const char* lc_ctype = nullptr;
+  const char* lang = nullptr;
+};
+
 // Set before the fork, for the child.
 const char* term_name = "xterm";
-const char* locale_name = "C.UTF-8";
+LocaleVariables locale_variables = {"C.UTF-8"};
 std::string locale_path;  // LOCPATH, when not empty
 
 void UseTerminal() {
   setenv("TERM", term_name, 1);
-  setenv("LC_ALL", locale_name, 1);
+  const std::pair<const char*, const char*> variables[] = {
+      {"LC_ALL", locale_variables.lc_all},
+      {"LC_CTYPE", locale_variables.lc_ctype},
+      {"LANG", locale_variables.lang}};
+  for (const auto& [name, value] : variables) {
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
   if (!locale_path.empty()) setenv("LOCPATH", locale_path.c_str(), 1);
 }
 
@@ -46,14 +63,15 @@ std::string Row1Bytes(const std::string& output) {
 }
 
 // A CP437 locale made with localedef in a directory of its own, removed at
-// the end; empty when the machine cannot make one.
+// the end; empty when the machine cannot make one. Its name carries no
+// codeset, so only the locale itself tells.
 struct Cp437Locale {
   Cp437Locale() {
     char pattern[] = "/tmp/natalbox-locale-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     dir = pattern;
-    const std::string command = "localedef -c -f IBM437 -i en_US " + dir +
-                                "/en_US.IBM437 >/dev/null 2>&1";
+    const std::string command =
+        "localedef -c -f IBM437 -i en_US " + dir + "/en_US >/dev/null 2>&1";
     made = std::system(command.c_str()) == 0;
   }
   ~Cp437Locale() {
@@ -64,20 +82,37 @@ struct Cp437Locale {
 };
 
 TEST(TerminalDisplayTest, TheLocalesCharacterSetDecidesTheGlyphs) {
+  const std::string utf8 = "░─│┌█■é\xC2\xA2☺A";
+  const std::string ascii = ".-|+##???A";
   const struct {
-    const char* locale;
+    LocaleVariables locale;
     bool cp437;
     std::string row;
   } cases[] = {
-      {"C.UTF-8", false, "░─│┌█■é\xC2\xA2☺A"},
-      {"C", false, ".-|+##???A"},
-      {"POSIX", false, ".-|+##???A"},
+      {{"C.UTF-8"}, false, utf8},
+      {{"C"}, false, ascii},
+      {{"POSIX"}, false, ascii},
+      // Each variable alone, and the first of them that is set and not
+      // empty in the order LC_ALL, LC_CTYPE, LANG.
+      {{nullptr, "C.UTF-8"}, false, utf8},
+      {{nullptr, nullptr, "C.UTF-8"}, false, utf8},
+      {{nullptr, nullptr, nullptr}, false, ascii},
+      {{"C", "C.UTF-8", "C.UTF-8"}, false, ascii},
+      {{"", "C.UTF-8", "C"}, false, utf8},
+      {{nullptr, "C", "C.UTF-8"}, false, ascii},
+      {{nullptr, "", "C.UTF-8"}, false, utf8},
       // C0 and C1 bytes are controls on an 8-bit terminal.
-      {"en_US.IBM437", true, "\xB0\xC4\xB3\xDA\xDB\xFE???A"},
+      {{"en_US.IBM437"}, true, "\xB0\xC4\xB3\xDA\xDB\xFE???A"},
+      {{"en_US"}, true, "\xB0\xC4\xB3\xDA\xDB\xFE???A"},
   };
   const Cp437Locale cp437_locale;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.locale);
+    const auto shown = [](const char* value) {
+      return value == nullptr ? std::string("unset")
+                              : "\"" + std::string(value) + "\"";
+    };
+    SCOPED_TRACE("LC_ALL " + shown(c.locale.lc_all) + ", LC_CTYPE " +
+                 shown(c.locale.lc_ctype) + ", LANG " + shown(c.locale.lang));
     locale_path.clear();
     if (c.cp437) {
       if (!cp437_locale.made) {
@@ -85,19 +120,19 @@ TEST(TerminalDisplayTest, TheLocalesCharacterSetDecidesTheGlyphs) {
       }
       locale_path = cp437_locale.dir;
     }
-    locale_name = c.locale;
+    locale_variables = c.locale;
     PtyChild child(80, 25, DrawGlyphs);
     EXPECT_EQ(child.WaitExit(), 0);
     EXPECT_EQ(Row1Bytes(child.output()), c.row);
     for (char byte : child.output()) {
       const auto b = static_cast<uint8_t>(byte);
       EXPECT_FALSE(b < 0x20 && b != 0x1b && b != '\r' && b != '\n') << int{b};
-      if (c.row != cases[0].row) {
+      if (c.row != utf8) {
         EXPECT_FALSE(b >= 0x80 && b < 0xA0) << int{b};
       }
     }
   }
-  locale_name = "C.UTF-8";
+  locale_variables = {"C.UTF-8"};
   locale_path.clear();
 }
 

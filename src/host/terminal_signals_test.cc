@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,9 +15,9 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/dos_error.h"
-#include "host/break_key.h"
 #include "host/file_system.h"
 #include "host/signals.h"
 #include "support/console.h"
@@ -26,12 +27,20 @@ namespace {
 
 // The child inherits what the test sets here before the fork.
 bool wait_for_key = true;
+// The break key ignored: by the parent, or by the program as after the
+// editor's Esc.
+enum class Interrupt { kBreakKey, kIgnoredByParent, kIgnoredByProgram };
+Interrupt interrupt = Interrupt::kBreakKey;
 
 // Shows "ready", then waits: for keys, whose codes it writes on row 2 until
 // "q", or in a long pause as during the door's beeps.
 void ReadyThenWait(Console& console) {
+  const rlimit no_core = {0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  if (interrupt == Interrupt::kIgnoredByParent) signal(SIGINT, SIG_IGN);
   InstallBreakKey();
   InstallSignalHandlers();
+  if (interrupt == Interrupt::kIgnoredByProgram) IgnoreBreakKey(console);
   ClearScreen(console);
   SetCursorVisible(console, false);
   ConsoleWrite(console, "ready");
@@ -47,6 +56,14 @@ bool Shows(const std::string& output, size_t from, const char* text) {
   return output.find(text, from) != std::string::npos;
 }
 
+// Until the first frame, which ends hiding the cursor, is all there.
+bool WaitForReady(PtyChild& child) {
+  return child.WaitUntil([](const std::string& output) {
+    const size_t ready = output.find("ready");
+    return ready != std::string::npos && Shows(output, ready, "\x1b[?25l");
+  });
+}
+
 // The modes a shell's terminal has and the program's raw mode takes away.
 void ExpectCooked(const termios& modes) {
   EXPECT_TRUE(modes.c_lflag & ECHO);
@@ -56,22 +73,24 @@ void ExpectCooked(const termios& modes) {
   EXPECT_TRUE(modes.c_iflag & IXON);
 }
 
-TEST(TerminalSignalsTest, EndingSignalsGiveTheTerminalBackAndKill) {
-  const int signals[] = {SIGHUP,  SIGQUIT, SIGTERM,     SIGUSR1,
-                         SIGUSR2, SIGALRM, SIGRTMIN + 1};
+TEST(TerminalSignalsTest, EveryEndingSignalGivesTheTerminalBackAndKills) {
+  std::vector<int> signals = {SIGHUP,  SIGQUIT, SIGTERM,   SIGUSR1,
+                              SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                              SIGPOLL, SIGPWR,  SIGXCPU,   SIGXFSZ};
+  for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) signals.push_back(n);
   for (bool key_wait : {true, false}) {
     for (int sig : signals) {
-      SCOPED_TRACE(std::string(strsignal(sig)) +
+      SCOPED_TRACE(std::to_string(sig) + " " + strsignal(sig) +
                    (key_wait ? ", waiting for a key" : ", in a pause"));
       wait_for_key = key_wait;
       PtyChild child(80, 25, ReadyThenWait);
-      ASSERT_TRUE(child.WaitUntil(
-          [](const std::string& output) { return Shows(output, 0, "ready"); }));
+      ASSERT_TRUE(WaitForReady(child));
       const size_t mark = child.output().size();
       kill(child.pid(), sig);
       EXPECT_EQ(child.WaitExit(), 128 + sig) << "killed by the signal";
       ExpectCooked(child.Modes());
       const std::string after = child.output().substr(mark);
+      EXPECT_TRUE(after.starts_with("\x18")) << "CAN ends a cut sequence";
       EXPECT_NE(after.find("\x1b[?25h"), std::string::npos) << "cursor shown";
       EXPECT_NE(after.find("\x1b[0m"), std::string::npos) << "colours reset";
     }
@@ -86,6 +105,25 @@ TEST(TerminalSignalsTest, InterruptWhileWaitingIsTheBreakKeyAtOnce) {
   kill(child.pid(), SIGINT);
   EXPECT_EQ(child.WaitExit(), 255);
   ExpectCooked(child.Modes());
+}
+
+TEST(TerminalSignalsTest, AnInterruptIgnoredIsNoBreak) {
+  wait_for_key = true;
+  for (Interrupt ignored :
+       {Interrupt::kIgnoredByParent, Interrupt::kIgnoredByProgram}) {
+    SCOPED_TRACE(ignored == Interrupt::kIgnoredByParent ? "by the parent"
+                                                        : "by the program");
+    interrupt = ignored;
+    PtyChild child(80, 25, ReadyThenWait);
+    ASSERT_TRUE(WaitForReady(child));
+    kill(child.pid(), SIGINT);
+    child.Type("aq");
+    EXPECT_EQ(child.WaitExit(), 0);
+    TinyTerm term(80, 25);
+    term.Play(child.output());
+    EXPECT_EQ(term.Row(2).substr(0, 4), "97  ");
+  }
+  interrupt = Interrupt::kBreakKey;
 }
 
 TEST(TerminalSignalsTest, AKillDuringARewriteLeavesTheOldFileAlone) {

@@ -3,15 +3,19 @@
 // user sees, whatever the frames looked like.
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "host/break_key.h"
 #include "host/console_host.h"
+#include "host/signals.h"
 #include "support/console.h"
 #include "testing/pty_child.h"
 
@@ -77,6 +81,28 @@ TEST(TerminalTest, FramesDrawTheScreenAndLaterOnlyTheChanges) {
   const termios modes = child.Modes();
   EXPECT_TRUE(modes.c_lflag & ECHO) << "the terminal's modes are restored";
   EXPECT_TRUE(modes.c_lflag & ICANON);
+}
+
+void DrawCorners(Console& console) {
+  ClearScreen(console);
+  PutCell(console, 1, 1, 'A');
+  PutCell(console, 80, 25, 'Z');
+  MoveCursor(console, 80, 25);
+}
+
+TEST(TerminalTest, ATerminalThatReportsNoSizeIsDrawnAsEightyByTwentyFive) {
+  for (const auto [columns, rows] : {std::pair{0, 0}, {100, 0}, {0, 30}}) {
+    SCOPED_TRACE(std::to_string(columns) + " by " + std::to_string(rows));
+    PtyChild child(columns, rows, DrawCorners);
+    EXPECT_EQ(child.WaitExit(), 0);
+    TinyTerm term(80, 25);
+    term.Play(child.output());
+    EXPECT_EQ(term.faults, std::vector<std::string>{});
+    EXPECT_EQ(term.glyphs[0][0], static_cast<uint32_t>('A'));
+    EXPECT_EQ(term.glyphs[24][79], static_cast<uint32_t>('Z'));
+    EXPECT_EQ(term.column, 80);
+    EXPECT_EQ(term.row, 25);
+  }
 }
 
 TEST(TerminalTest, ASmallTerminalShowsTheTopLeftPart) {
@@ -149,6 +175,60 @@ TEST(TerminalTest, InterruptOutsideAWaitIsTheBreakKey) {
   EXPECT_EQ(term.row, 2);
   EXPECT_EQ(term.column, 1);
   EXPECT_TRUE(child.Modes().c_lflag & ECHO);
+}
+
+// Whole screens, each cell in a colour of its own, until the break key: more
+// than the terminal takes while no one reads it.
+void FramesUntilTheBreak(Console& console) {
+  setenv("LC_ALL", "C", 1);  // a byte a glyph
+  InstallBreakKey();
+  for (int frame = 0;; ++frame) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        SetForeground(console, 1 + (frame + column) % 15);
+        PutCell(console, column, row, static_cast<uint8_t>('a' + frame % 26));
+      }
+    }
+    MoveCursor(console, 1, 1);
+    ConsoleWrite(console, "");
+    ShowScreen(console);
+  }
+}
+
+// Until `pid` waits in a write, false after 10 s.
+bool WaitBlockedInWrite(pid_t pid) {
+  const std::string write_call = std::to_string(SYS_write) + " ";
+  for (int i = 0; i < 1000; ++i) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::string call;
+    std::getline(in, call);
+    if (call.starts_with(write_call)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(TerminalTest, AFrameTheBreakCutShortIsFollowedByAWholeOne) {
+  PtyChild child(80, 25, FramesUntilTheBreak);
+  ASSERT_TRUE(WaitBlockedInWrite(child.pid()));
+  kill(child.pid(), SIGINT);
+  EXPECT_EQ(child.WaitExit(), 255);
+  const std::string& output = child.output();
+  constexpr std::string_view kErase = "\x1b[H\x1b[2J";
+  size_t erases = 0;
+  for (size_t at = output.find(kErase); at != std::string::npos;
+       at = output.find(kErase, at + 1)) {
+    ++erases;
+  }
+  EXPECT_EQ(erases, 2u) << "the first frame, and the one after the cut";
+  // The last frame alone draws the whole screen, "^C" written on it.
+  TinyTerm term(80, 25);
+  term.Play(output.substr(output.rfind(kErase)));
+  const char letter = term.Row(2)[0];
+  EXPECT_EQ(term.Row(1), "^C" + std::string(78, letter));
+  for (int row = 2; row <= kScreenRows; ++row) {
+    EXPECT_EQ(term.Row(row), std::string(80, letter)) << row;
+  }
 }
 
 TEST(TerminalTest, WithoutATerminalKeysComeFromStandardInput) {

@@ -1,7 +1,10 @@
 #include "program/logo.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
+#include "support/ansi.h"
 #include "support/console.h"
 #include "support/runtime_error.h"
 
@@ -80,19 +83,57 @@ constexpr std::string_view kLogoPieces[] = {
     "\x1b[0m\x1b[255D",
 };
 
-void WriteOrAbort(StdOutput& out, std::string_view bytes) {
-  CheckDos(StdOutWrite(out, bytes), site::kStdOut, op::kWrite);
-}
+// The banner's bytes in one piece: two empty lines, then each piece and its
+// line end.
+constexpr size_t kLogoSize = [] {
+  size_t size = 4;
+  for (std::string_view piece : kLogoPieces) size += piece.size() + 2;
+  return size;
+}();
+constexpr std::array<char, kLogoSize> kLogoBytes = [] {
+  std::array<char, kLogoSize> bytes = {};
+  auto end = bytes.begin();
+  auto put = [&end](std::string_view part) {
+    end = std::copy(part.begin(), part.end(), end);
+  };
+  put("\r\n\r\n");
+  for (std::string_view piece : kLogoPieces) {
+    put(piece);
+    put("\r\n");
+  }
+  return bytes;
+}();
+constexpr std::string_view kLogo(kLogoBytes.data(), kLogoBytes.size());
+
+// What the banner leaves on the screen and in the interpreter, cleared at the
+// start of a door run; the same on every run, so drawn when the program is
+// built.
+struct DrawnLogo {
+  Screen screen;
+  AnsiState ansi;
+};
+constexpr DrawnLogo kDrawnLogo = [] {
+  DrawnLogo drawn = {kStartScreen, {}};
+  ClearCells(drawn.screen);
+  for (std::string_view rest = kLogo; !rest.empty();) {
+    rest.remove_prefix(AnsiFeedText(drawn.ansi, drawn.screen, rest));
+  }
+  return drawn;
+}();
+// There is no one to ring the bell when the program is built.
+static_assert(!kDrawnLogo.ansi.bell);
 
 }  // namespace
 
 void StartupLogo(StdOutput& out) {
   Console& console = out.console;
-  ClearScreen(console);
-  WriteOrAbort(out, "\r\n\r\n");
-  for (std::string_view piece : kLogoPieces) {
-    WriteOrAbort(out, piece);
-    WriteOrAbort(out, "\r\n");
+  if (out.terminal) {
+    // Cleared and drawn on when the program was built.
+    console.screen = kDrawnLogo.screen;
+    out.ansi = kDrawnLogo.ansi;
+  } else {
+    ClearScreen(console);
+    CheckDos(StdOutWrite(out, kLogo), site::kStdOut, op::kWrite);
   }
   CheckDos(StdOutFlush(out), site::kStdOut, op::kClose);
   SetForeground(console, colour::kWhite);

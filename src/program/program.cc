@@ -6,6 +6,7 @@
 #include "door/run_driver.h"
 #include "door/run_state.h"
 #include "program/logo.h"
+#include "program/text_commands.h"
 #include "support/console.h"
 #include "support/dos_path.h"
 #include "support/runtime_error.h"
@@ -63,14 +64,14 @@ void ShowConfigScreen(Console& console) {
 
 // Every check comes before the first write, so an error screen leaves all
 // files as they were.
+// `drop_dir` is argument 1.
 void RunDoor(const Platform& platform, const CommandLine& command_line,
-             StdOutput& out) {
+             const Str255& drop_dir, StdOutput& out) {
   Console& console = out.console;
   FileSystem& fs = platform.fs;
   StartupLogo(out);
   if (ArgCount(command_line) == 0) return ShowErrorScreen(console, kNoArgument);
   RunState run;
-  const Str255 drop_dir = ArgText(command_line, 1);
   run.door_sys = JoinPath(drop_dir, kDoorSysFile, site::kDoorSysCheck);
   if (!FileExists(fs, run.door_sys, site::kDoorSysCheck)) {
     return ShowErrorScreen(console, kNoDoorSys);
@@ -89,13 +90,19 @@ void RunDoor(const Platform& platform, const CommandLine& command_line,
 int RunProgram(const Platform& platform, const CommandLine& command_line,
                bool stdout_terminal) {
   Console console{platform.host};
-  StdOutput out{console, platform.out, stdout_terminal};
+  // A text command's answer is text to read or keep, even on a terminal.
+  const Str255 first = ArgText(command_line, 1);
+  const TextCommand text_command = FindTextCommand(first);
+  const bool text = text_command != TextCommand::kNone;
+  StdOutput out{console, platform.out, stdout_terminal && !text};
   int status = 0;
   try {
-    if (UpperCase(ArgText(command_line, 1)) == "/C") {
+    if (text) {
+      status = RunTextCommand(text_command, platform, command_line, out);
+    } else if (UpperCase(first) == "/C") {
       ConfigEditor(console, platform.fs);
     } else {
-      RunDoor(platform, command_line, out);
+      RunDoor(platform, command_line, first, out);
     }
   } catch (const ProgramEnd& end) {
     // Every file was given up on the way here, before the report.
@@ -103,7 +110,7 @@ int RunProgram(const Platform& platform, const CommandLine& command_line,
     // Standard output may be what failed; the status still tells.
     if (end.report) (void)StdOutWrite(out, FormatReport(end).view());
   }
-  ShowScreen(console);
+  if (!text) ShowScreen(console);
   // The exit status already tells how the run ended; a last write that
   // fails here has no one left to report to.
   (void)StdOutFlush(out);

@@ -1,8 +1,5 @@
 #include "support/console.h"
 
-#include <cstring>
-
-#include "host/break_key.h"
 #include "support/runtime_error.h"
 
 namespace {
@@ -35,12 +32,15 @@ void DropTypeAhead(Console& console) {
   console.key_count = console.key_next = 0;
 }
 
-// The break key takes effect here, between two console operations.
-void CheckBreak(Console& console) {
-  if (!TakeBreak()) return;
+[[noreturn]] void EndOnBreak(Console& console) {
   DropTypeAhead(console);
   for (uint8_t byte : {'^', 'C', '\r', '\n'}) WriteByte(console, byte);
-  throw ProgramEnd{255};
+  throw ProgramEnd::BreakKey();
+}
+
+// The break key takes effect here, between two console operations.
+void CheckBreak(Console& console) {
+  if (console.host.TakeBreak()) EndOnBreak(console);
 }
 
 }  // namespace
@@ -52,14 +52,7 @@ void Ring(Console& console) {
   console.host.Bell();
 }
 
-void ClearScreen(Console& console) {
-  Screen& s = console.screen;
-  std::memset(s.chars, kBlank, sizeof s.chars);
-  std::memset(s.attrs, s.current_attr, sizeof s.attrs);
-  s.column = 1;
-  s.row = 1;
-  s.touched = true;
-}
+void ClearScreen(Console& console) { ClearCells(console.screen); }
 
 void MoveCursor(Console& console, int column, int row) {
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) {
@@ -129,8 +122,8 @@ uint8_t GetKey(Console& console) {
       // With no one left to type, the end of input is the break key; an
       // Esc typed last is still a key, as the input can only stay quiet.
       const bool ended = byte == ConsoleHost::kEndOfInput;
-      if (ended && !KeyDecoderPending(decoder)) NoteBreak();
       CheckBreak(console);
+      if (ended && !KeyDecoderPending(decoder)) EndOnBreak(console);
       if (byte == ConsoleHost::kTimeout || ended) {
         if (KeyDecoderPending(decoder)) {
           console.key_count = FlushKeyDecoder(decoder, console.keys);
@@ -152,6 +145,8 @@ void SetCursorVisible(Console& console, bool visible) {
 }
 
 void RepaintScreen(Console& console) { console.host.Repaint(); }
+
+void IgnoreBreakKey(Console& console) { console.host.IgnoreBreak(); }
 
 void ToneOn(Console& console, int frequency) {
   if (frequency <= 18) return;

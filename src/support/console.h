@@ -49,6 +49,8 @@ void ShowScreen(Console& console);
 // The next showing of the screen sends every cell again, wiping whatever
 // another program wrote on the display.
 void RepaintScreen(Console& console);
+// From here on the break key is ignored, one already pending included.
+void IgnoreBreakKey(Console& console);
 // Rings the host's bell, with the screen shown as it stands.
 void Ring(Console& console);
 

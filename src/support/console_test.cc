@@ -223,32 +223,32 @@ TEST_F(ConsoleTest, KeysInTurn) {
 TEST_F(ConsoleTest, BreakOnWriteDiscardsTypeAheadAndEnds255) {
   ClearScreen(console_);
   MoveCursor(console_, 5, 3);
-  NoteBreak();
+  host_.PressBreak();
   EXPECT_EQ(EndStatusOf([&] { ConsoleWrite(console_, "never"); }), 255);
   EXPECT_EQ(Row(3).substr(0, 8), "    ^C  ");
   EXPECT_EQ(CursorColumn(console_), 1);
   EXPECT_EQ(CursorRow(console_), 4);
   EXPECT_EQ(host_.discards, 1);
-  EXPECT_FALSE(TakeBreak()) << "the flag is cleared";
+  EXPECT_FALSE(host_.break_pending) << "the flag is cleared";
 }
 
 TEST_F(ConsoleTest, BreakEndsEachConsoleOperation) {
-  NoteBreak();
+  host_.PressBreak();
   EXPECT_EQ(EndStatusOf([&] { ConsoleEndLine(console_); }), 255);
-  NoteBreak();
+  host_.PressBreak();
   EXPECT_EQ(EndStatusOf([&] { ConsoleWrite(console_, 'x'); }), 255);
   host_.input = {'k'};
-  NoteBreak();
+  host_.PressBreak();
   EXPECT_EQ(EndStatusOf([&] { GetKey(console_); }), 255);
   // Moving and colouring do not look at the flag.
-  NoteBreak();
+  host_.PressBreak();
   EXPECT_EQ(EndStatusOf([&] {
               MoveCursor(console_, 2, 2);
               SetForeground(console_, 3);
               PutCell(console_, 1, 1, 'p');
             }),
             -1);
-  EXPECT_TRUE(TakeBreak());
+  EXPECT_TRUE(host_.break_pending);
 }
 
 TEST_F(ConsoleTest, BreakDuringTheWaitEndsWithoutAKey) {
@@ -274,7 +274,7 @@ TEST_F(ConsoleTest, EndOfInputIsTheBreakKey) {
 TEST_F(ConsoleTest, BreakAfterTheKeyEndsWithScanCodeUnread) {
   host_.input = {27, '[', 'A'};
   EXPECT_EQ(GetKey(console_), 0);
-  NoteBreak();
+  host_.PressBreak();
   EXPECT_EQ(EndStatusOf([&] { GetKey(console_); }), 255);
 }
 

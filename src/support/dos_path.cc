@@ -9,12 +9,14 @@ bool FileExists(FileSystem& fs, const Str255& path, uint16_t site) {
   return true;
 }
 
-Str255 JoinPath(const Str255& dir, std::string_view name, uint16_t site) {
-  if (dir.size() + name.size() > static_cast<size_t>(Str255::kCapacity))
-    AbortWithError(dos::kPathNotFound, site, op::kOpen);
-  const Str255 path = dir + name;
+bool Joinable(const Str255& dir, std::string_view name) {
   // The host's names end at a byte 0, so the file named would be another.
-  if (path.view().find('\0') != std::string_view::npos)
-    AbortWithError(dos::kPathNotFound, site, op::kOpen);
-  return path;
+  return dir.size() + name.size() <= static_cast<size_t>(Str255::kCapacity) &&
+         dir.view().find('\0') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+Str255 JoinPath(const Str255& dir, std::string_view name, uint16_t site) {
+  if (!Joinable(dir, name)) AbortWithError(dos::kPathNotFound, site, op::kOpen);
+  return dir + name;
 }

@@ -53,6 +53,9 @@ struct ProgramEnd {
   bool report = false;
   uint16_t site = 0;
   uint16_t operation = 0;
+
+  // The break key's end: 255, without a report.
+  static constexpr ProgramEnd BreakKey() { return {255}; }
 };
 
 // Throws the end of the program for a failed file operation; the top level

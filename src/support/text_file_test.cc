@@ -183,7 +183,7 @@ TEST(TextWriterTest, AnEndBeforeTheCloseLeavesNoTrace) {
   const Ending ending = RunToEnd([] {
     TextWriter file = CreateText(host_fs, "keep.txt", site::kConfigSave);
     WriteText(file, std::string(10000, 'x'));  // past the buffer: written
-    throw ProgramEnd{255};
+    throw ProgramEnd::BreakKey();
   });
   EXPECT_EQ(ending.status, 255);
   EXPECT_EQ(dir.Read("keep.txt"), "old\r\n");

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "host/break_key.h"
 #include "host/console_host.h"
 #include "support/console.h"
 
@@ -32,6 +31,8 @@ class FakeConsoleHost : public ConsoleHost {
   // Bytes, kTimeout or kEndOfInput, read in turn by every wait.
   std::deque<int> input;
   bool break_on_wait = false;  // the break key comes during each wait
+  bool break_pending = false;  // pressed and not yet taken
+  bool break_ignored = false;
 
   std::vector<int> read_timeouts;
   std::vector<int> sleeps;
@@ -44,11 +45,10 @@ class FakeConsoleHost : public ConsoleHost {
   Screen shown = StartScreen();
   std::vector<Screen> waits;
 
-  // No break key is left over from an earlier test.
-  FakeConsoleHost() { TakeBreak(); }
-  explicit FakeConsoleHost(std::string_view script) : FakeConsoleHost() {
-    Type(script);
-  }
+  FakeConsoleHost() = default;
+  explicit FakeConsoleHost(std::string_view script) { Type(script); }
+
+  void PressBreak() { break_pending = !break_ignored; }
 
   // Keys typed one by one: an Esc that no "[" or "O" follows stands alone,
   // as the input goes quiet after it.
@@ -71,7 +71,7 @@ class FakeConsoleHost : public ConsoleHost {
     read_timeouts.push_back(timeout_ms);
     if (timeout_ms < 0) waits.push_back(shown);
     if (break_on_wait) {
-      NoteBreak();
+      PressBreak();
       return kTimeout;
     }
     if (input.empty()) return kEndOfInput;
@@ -85,6 +85,15 @@ class FakeConsoleHost : public ConsoleHost {
   }
   void Bell() override { ++bells; }
   void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
+  bool TakeBreak() override {
+    const bool pressed = break_pending;
+    break_pending = false;
+    return pressed;
+  }
+  void IgnoreBreak() override {
+    break_ignored = true;
+    break_pending = false;
+  }
   void Restore() override { ++restores; }
 };
 

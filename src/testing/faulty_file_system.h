@@ -73,6 +73,10 @@ class FaultyFileSystem : public ForwardingFileSystem {
     }
     return Step("close", [&] { return ForwardingFileSystem::Close(handle); });
   }
+  int Inspect(std::string_view path, EntryInfo* info) override {
+    return Step("inspect " + std::string(path),
+                [&] { return ForwardingFileSystem::Inspect(path, info); });
+  }
   int OpenLock(std::string_view path, int timeout_ms, int* handle) override {
     return Step("open-lock " + std::string(path), [&] {
       return ForwardingFileSystem::OpenLock(path, timeout_ms, handle);

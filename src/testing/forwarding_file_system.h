@@ -45,6 +45,9 @@ class ForwardingFileSystem : public FileSystem {
   }
   int Close(int handle) override { return target_.Close(handle); }
   void Discard(int handle) override { target_.Discard(handle); }
+  int Inspect(std::string_view path, EntryInfo* info) override {
+    return target_.Inspect(path, info);
+  }
   int OpenLock(std::string_view path, int timeout_ms, int* handle) override {
     return target_.OpenLock(path, timeout_ms, handle);
   }

@@ -2,6 +2,7 @@
 #define NATALBOX_TESTING_MEMORY_FILE_SYSTEM_H_
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -132,6 +133,22 @@ class MemoryFileSystem : public FileSystem {
   }
   void Discard(int handle) override {
     if (Handle* h = Get(handle)) h->open = false;
+  }
+  // Every entry may be read and written; the host path is the path as
+  // spelt on disk, from the root.
+  int Inspect(std::string_view path, EntryInfo* info) override {
+    *info = {};
+    const std::string spelled = "/" + SpellingOnDisk(path);
+    std::snprintf(info->host_path, sizeof info->host_path, "%s",
+                  spelled.c_str() + (spelled.starts_with("//") ? 1 : 0));
+    if (Find(path) == nullptr && !IsDirectory(Spelled(path)))
+      return IsDirectory(Parent(Spelled(path))) ? dos::kFileNotFound
+                                                : dos::kPathNotFound;
+    info->kind = Find(path) != nullptr ? EntryInfo::Kind::kFile
+                                       : EntryInfo::Kind::kDirectory;
+    info->readable = info->writable = true;
+    info->replaceable = info->kind == EntryInfo::Kind::kFile;
+    return dos::kOk;
   }
   int OpenLock(std::string_view path, int, int* handle) override {
     if (Find(path) == nullptr && !IsDirectory(Spelled(path)))

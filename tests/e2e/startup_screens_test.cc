@@ -45,9 +45,78 @@ bool RowIsBlank(const ScreenImage& screen, int row) {
   return screen.Row(row).empty();
 }
 
+// The banner's rows 3 to 8 as they must look, every column: the glyphs, the
+// foreground of each glyph as a PC colour in hex ("." under a blank, where
+// it shows nowhere) and the background of every cell. Columns past the end
+// of a text are blanks on black.
+struct BannerRow {
+  int row;
+  std::string text;
+  std::string fg;
+  std::string bg;
+};
+const BannerRow kBannerRows[] = {
+    {3, "▄┌┐ ┬ ▄┌───┐ ▄──┬── ▄┌───┐ ▄┬     ▄┌──┐  ▄┌────┐ ▄┐   ┌",
+     "9ff.f.9fffff.9fffff.9fffff.9f.....9ffff..9ffffff.9f...f",
+     "0111100111110011111001111100111110011111001111110011111"},
+    {4, "█││ │ █│   │ █  │   █│   │ █│     █├──┴┐ █│    │ █└┐ ┌┘",
+     "9ff.f.9f...f.9..f...9f...f.9f.....9fffff.9f....f.9ff.ff",
+     "0111100111110011111001111100111110011111001111110011111"},
+    {5, "█│└┐│ █├───┤ █  │   █├───┤ █│     █│   │ █│    │ █┌┘ └┐ v2.5sf",
+     "9ffff.9fffff.9..f...9fffff.9f.....9f...f.9f....f.9ff.ff.5b5b55",
+     "0111100111110011111001111100111110011111001111110011111"},
+    {6, "█┴ └┘ █┴   ┴ █  ┴   █┴   ┴ █└──── █└───┘ █└────┘ █┘   └",
+     "9f.ff.9f...f.9..f...9f...f.9fffff.9fffff.9ffffff.9f...f",
+     "0111100111110011111001111100111110011111001111110011111"},
+    {7, "▀▀▀▀▀ ▀▀▀▀▀▀ ▀▀▀▀▀▀ ▀▀▀▀▀▀ ▀▀▀▀▀▀ ▀▀▀▀▀▀ ▀▀▀▀▀▀▀ ▀▀▀▀▀▀",
+     "99999.999999.999999.999999.999999.999999.9999999.999999", ""},
+    {8,
+     "   Birthday door for Spitfire BBS * Happy Birthday! * Free for every "
+     "sysop",
+     "...44444444.4444.444.44444444.444.f.ccccc.ccccccccc.f.4444.444.44444."
+     "44444",
+     ""},
+
+};
+
+// The cells a UTF-8 text takes, one a character.
+int CellCount(std::string_view utf8) {
+  return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::string PadTo80(std::string text, char blank) {
+  text.resize(80, blank);
+  return text;
+}
+
+void ExpectBannerRows(const ScreenImage& s) {
+  constexpr char kHex[] = "0123456789abcdef";
+  for (const BannerRow& expected : kBannerRows) {
+    SCOPED_TRACE(testing::Message() << "row " << expected.row);
+    std::string text;
+    std::string fg;
+    std::string bg;
+    for (int column = 1; column <= 80; ++column) {
+      const Cell& cell = s.At(column, expected.row);
+      text += cell.text;
+      fg += cell.text == " "               ? '.'
+            : cell.fg >= 0 && cell.fg < 16 ? kHex[cell.fg]
+                                           : '?';
+      bg += cell.bg >= 0 && cell.bg < 16 ? kHex[cell.bg] : '?';
+    }
+    EXPECT_EQ(text,
+              expected.text + std::string(80 - CellCount(expected.text), ' '));
+    EXPECT_EQ(fg, PadTo80(expected.fg, '.'));
+    EXPECT_EQ(bg, PadTo80(expected.bg, '0'));
+  }
+}
+
 // The banner rows 1 to 10 of a screen that shows it.
 void ExpectBanner(const ScreenImage& s) {
   for (int row : {1, 2, 9, 10}) EXPECT_TRUE(RowIsBlank(s, row)) << row;
+  ExpectBannerRows(s);
   for (int k = 0; k < 8; ++k) {
     const int start = kLetterStarts[k];
     const int end = k < 7 ? kLetterStarts[k + 1] - 2 : kArtEnd;

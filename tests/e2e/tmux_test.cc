@@ -1,6 +1,7 @@
 // The program in tmux, a second real terminal: ending signals, a stop and
-// "fg" from an interactive shell, a resize while waiting, the redraw key
-// over text another program wrote, TERM=screen.
+// "fg" from an interactive shell, a continue in the background, a resize
+// while waiting, the redraw key over text another program wrote, Ctrl-C as
+// the first key, TERM=screen.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -96,6 +98,25 @@ std::string Modes(const std::string& stty) {
 
 constexpr char kCooked[] = "icanon echo isig icrnl ixon ";
 
+// The file status flags of each terminal `pid` has open, as "fd:flags ".
+std::string TerminalFlags(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::string found;
+  for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd")) {
+    std::error_code error;
+    const std::string target =
+        std::filesystem::read_symlink(entry.path(), error).string();
+    if (!target.starts_with("/dev/")) continue;
+    const std::string fd = entry.path().filename().string();
+    std::ifstream info(proc + "/fdinfo/" + fd);
+    std::string line;
+    while (std::getline(info, line)) {
+      if (line.starts_with("flags:")) found += fd + ":" + line.substr(6) + " ";
+    }
+  }
+  return found;
+}
+
 bool WaitForFile(const TempDir& dir, const std::string& name) {
   for (int i = 0; i < 100 && !dir.Has(name); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -169,14 +190,24 @@ TEST(TmuxTest, AStopGivesTheShellItsTerminalAndFgDrawsTheScreenAgain) {
   tmux.Keys("cd " + dir.path() + " && PS1='$ ' && clear\r");
   tmux.Keys(NATALBOX_BINARY " /C\r");
   ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)"));
-  kill(tmux.ProgramPid(), SIGTSTP);
+  // In and out of field A: the menu with the cursor hidden.
+  tmux.Keys("a");
+  ASSERT_TRUE(tmux.WaitFor("Spitfire work Directory!"));
+  tmux.Keys("\r");
+  ASSERT_TRUE(tmux.WaitFor("Spitfire work Directory!", false));
+  ASSERT_EQ(tmux.Format("#{cursor_flag}"), "0");
+  const pid_t program = tmux.ProgramPid();
+  const std::string flags = TerminalFlags(program);
+  kill(program, SIGTSTP);
   ASSERT_TRUE(tmux.WaitFor("Stopped"));
+  EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1") << "the shell's cursor shown";
   tmux.Keys("stty -a > modes; clear\r");
   ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)", false));
   EXPECT_EQ(Modes(dir.Read("modes")), kCooked);
   tmux.Keys("fg\r");
   // Drawn anew without a key, and keys act at once, unechoed.
   ASSERT_TRUE(tmux.WaitFor("[A] Spitfire Work Path"));
+  EXPECT_EQ(TerminalFlags(program), flags) << "not left non-blocking";
   tmux.Keys("b");
   ASSERT_TRUE(tmux.WaitFor("Spitfire display Directory"));
   EXPECT_EQ(tmux.Screen().find("fg"), std::string::npos) << tmux.Screen();
@@ -187,6 +218,40 @@ TEST(TmuxTest, AStopGivesTheShellItsTerminalAndFgDrawsTheScreenAgain) {
   tmux.Keys("echo status=$?; stty -a > modes\r");
   ASSERT_TRUE(tmux.WaitFor("status=0"));
   EXPECT_EQ(Modes(dir.Read("modes")), kCooked);
+}
+
+// Continued in the background, by the shell's bg or by a signal, the editor
+// leaves the terminal to the shell until fg brings it to the foreground.
+TEST(TmuxTest, ContinuedInTheBackgroundTheEditorWaitsForTheForeground) {
+  SKIP_WITHOUT_TMUX();
+  for (const char* resume : {"bg", "kill -CONT %1"}) {
+    SCOPED_TRACE(resume);
+    TempDir dir;
+    Tmux tmux("bash --norc --noprofile -i");
+    tmux.Keys("cd " + dir.path() + " && PS1='$ ' && stty -a > before\r");
+    tmux.Keys(NATALBOX_BINARY " /C\r");
+    ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)"));
+    kill(tmux.ProgramPid(), SIGTSTP);
+    ASSERT_TRUE(tmux.WaitFor("Stopped"));
+    tmux.Keys("clear\r");
+    ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)", false));
+    tmux.Keys(std::string(resume) + "\r");
+    // Time to draw, were it to draw.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    tmux.Keys("stty -a > modes; echo listed\r");
+    ASSERT_TRUE(tmux.WaitFor("listed"));
+    EXPECT_EQ(tmux.Screen().find("Spitfire"), std::string::npos)
+        << "nothing drawn over the shell\n"
+        << tmux.Screen();
+    EXPECT_EQ(Modes(dir.Read("modes")), kCooked);
+    tmux.Keys("fg\r");
+    ASSERT_TRUE(tmux.WaitFor("[A] Spitfire Work Path"));
+    tmux.Keys("\x1b");
+    ASSERT_TRUE(tmux.WaitFor("Thank you for using Natalbox!"));
+    tmux.Keys("echo status=$?; stty -a > after\r");
+    ASSERT_TRUE(tmux.WaitFor("status=0"));
+    EXPECT_EQ(dir.Read("after"), dir.Read("before"));
+  }
 }
 
 TEST(TmuxTest, AResizeWhileWaitingDrawsTheTopLeftPartAtOnce) {
@@ -232,6 +297,22 @@ TEST(TmuxTest, TheRedrawKeyWipesWhatAnotherProgramWrote) {
     tmux.Keys("c");
     ASSERT_TRUE(tmux.WaitFor("How many extra minutes"));
   }
+}
+
+TEST(TmuxTest, CtrlCAsTheEditorsFirstKeyIsAKey) {
+  SKIP_WITHOUT_TMUX();
+  TempDir dir;
+  Tmux tmux(RunThenReport(dir, "/C"));
+  ASSERT_TRUE(tmux.WaitFor("[E] Minimum Security level"));
+  tmux.Keys("\x03");
+  // The menu takes it as a key it has no use for, and still answers.
+  tmux.Keys("a");
+  ASSERT_TRUE(tmux.WaitFor("Spitfire work Directory!"));
+  tmux.Keys("\x1b");
+  ASSERT_TRUE(tmux.WaitFor("Spitfire work Directory!", false));
+  tmux.Keys("\x1b");
+  ASSERT_TRUE(WaitForFile(dir, "modes"));
+  EXPECT_EQ(dir.Read("status"), "0\n");
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+// The frame encoder alone, without a terminal: the bytes a frame sends for
+// each character set and kind of erase, and which cells a later frame sends.
+
+#include "host/frame_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "testing/tiny_term.h"
+
+namespace {
+
+Screen Touched() {
+  Screen screen = kStartScreen;
+  screen.touched = true;
+  return screen;
+}
+
+std::string Encode(FrameEncoder& encoder, const Screen& screen,
+                   int columns = kScreenColumns, int rows = kScreenRows) {
+  std::string bytes(kMaxFrameBytes, '\0');
+  bytes.resize(EncodeFrame(encoder, screen, columns, rows, bytes.data()));
+  return bytes;
+}
+
+// The erase of a whole frame, in light grey on black.
+constexpr std::string_view kErase = "\x1b[0;37;40m\x1b[H\x1b[2J";
+
+TEST(FrameEncoderTest, EachCharacterSetSendsItsOwnGlyphs) {
+  const struct {
+    Charset charset;
+    std::string glyphs;
+  } cases[] = {
+      {Charset::kUtf8, " ░─☺¢■A"},
+      // C0 and C1 bytes are controls to an 8-bit terminal.
+      {Charset::kCp437, " \xB0\xC4??\xFE" "A"},
+      {Charset::kAscii, " .-??#A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.glyphs);
+    Screen screen = Touched();
+    const uint8_t bytes[] = {0x00, 0xB0, 0xC4, 0x01, 0x9B, 0xFE, 'A'};
+    for (int i = 0; i < 7; ++i) screen.chars[0][i] = bytes[i];
+    screen.column = 8;
+    FrameEncoder encoder = {.charset = c.charset, .erases_in_colour = true};
+    EXPECT_EQ(Encode(encoder, screen),
+              std::string(kErase) + "\x1b[?7l\x1b[1;1H" + c.glyphs +
+                  "\x1b[0m\x1b[?7h\x1b[1;8H\x1b[?25h");
+  }
+}
+
+TEST(FrameEncoderTest, BlankCellsAreSentWhereTheEraseLeavesNoColour) {
+  Screen screen = Touched();
+  screen.chars[4][9] = 'x';
+  screen.attrs[0][0] = 0x17;  // a blank on blue
+  for (bool erases_in_colour : {true, false}) {
+    SCOPED_TRACE(erases_in_colour);
+    FrameEncoder encoder = {.charset = Charset::kAscii,
+                            .erases_in_colour = erases_in_colour};
+    const std::string bytes = Encode(encoder, screen);
+    EXPECT_TRUE(bytes.starts_with(kErase));
+    TinyTerm term(80, 25);
+    term.Play(bytes);
+    EXPECT_EQ(term.faults, std::vector<std::string>{});
+    EXPECT_EQ(term.Row(5).substr(0, 11), "         x ");
+    EXPECT_EQ(term.sgr[0][0], "0;37;44");
+    // The model's erase keeps no colour: a blank has one only when drawn.
+    int grey = 0;
+    for (const auto& row : term.sgr) {
+      for (const std::string& sgr : row) grey += sgr == "0;37;40";
+    }
+    EXPECT_EQ(grey, erases_in_colour ? 1 : 80 * 25 - 1);
+  }
+}
+
+TEST(FrameEncoderTest, ALaterFrameSendsOnlyWhatChanged) {
+  FrameEncoder encoder = {.charset = Charset::kUtf8, .erases_in_colour = true};
+  Screen screen = Touched();
+  Encode(encoder, screen);
+  screen.chars[1][2] = 'q';
+  screen.attrs[1][2] = 0x9C;  // blinking light red on blue
+  EXPECT_EQ(Encode(encoder, screen),
+            "\x1b[?7l\x1b[2;3H\x1b[0;91;44;5mq\x1b[0m\x1b[?7h\x1b[1;1H");
+  EXPECT_EQ(Encode(encoder, screen), "") << "nothing changed";
+  screen.column = 7;
+  screen.row = 5;
+  EXPECT_EQ(Encode(encoder, screen), "\x1b[5;7H");
+  screen.cursor_visible = false;
+  EXPECT_EQ(Encode(encoder, screen), "\x1b[?25l");
+}
+
+// An unchanged cell lets the encoder pass runs of eight that the terminal
+// already shows; a cell in them that changed in colour or glyph alone is
+// still sent.
+TEST(FrameEncoderTest, ACellChangedAfterAnUnchangedOneIsSent) {
+  for (int column : {2, 3, 5, 8, 9, 10, 17, 18, 80}) {
+    for (bool colour_only : {true, false}) {
+      SCOPED_TRACE(std::to_string(column) + (colour_only ? " colour" : " glyph"));
+      FrameEncoder encoder = {.charset = Charset::kAscii,
+                              .erases_in_colour = true};
+      Screen screen = Touched();
+      std::memset(screen.chars[2], 'a', kScreenColumns);
+      TinyTerm term(80, 25);
+      term.Play(Encode(encoder, screen));
+      if (colour_only) {
+        screen.attrs[2][column - 1] = 0x02;
+      } else {
+        screen.chars[2][column - 1] = 'b';
+      }
+      term.Play(Encode(encoder, screen));
+      EXPECT_EQ(term.glyphs[2][column - 1], colour_only ? 'a' : 'b');
+      EXPECT_EQ(term.sgr[2][column - 1], colour_only ? "0;32;40" : "0;37;40");
+      EXPECT_EQ(term.Row(3), std::string(column - 1, 'a') +
+                                 (colour_only ? 'a' : 'b') +
+                                 std::string(80 - column, 'a'));
+    }
+  }
+}
+
+TEST(FrameEncoderTest, AFrameNotShownOrANewSizeIsSentWhole) {
+  FrameEncoder encoder = {.charset = Charset::kAscii, .erases_in_colour = true};
+  Screen screen = Touched();
+  screen.chars[0][0] = 'z';
+  screen.column = 70;
+  screen.row = 20;
+  Encode(encoder, screen);
+  encoder.shown.valid = false;
+  const std::string again = Encode(encoder, screen);
+  EXPECT_EQ(again, std::string(kErase) +
+                       "\x1b[?7l\x1b[1;1Hz\x1b[0m\x1b[?7h\x1b[20;70H\x1b[?25h");
+  // A smaller terminal: the top left part, the cursor within it.
+  screen.chars[0][39] = 'y';
+  screen.chars[0][40] = 'w';
+  EXPECT_EQ(Encode(encoder, screen, 40, 10),
+            std::string(kErase) +
+                "\x1b[?7l\x1b[1;1Hz\x1b[1;40Hy\x1b[0m\x1b[?7h\x1b[10;40H"
+                "\x1b[?25h");
+}
+
+TEST(FrameEncoderTest, TheRestoreGivesBackWrapColoursAndTheCursor) {
+  FrameEncoder encoder = {.charset = Charset::kAscii, .erases_in_colour = true};
+  Screen screen = Touched();
+  screen.column = 12;
+  screen.row = 7;
+  screen.cursor_visible = false;
+  Encode(encoder, screen);
+  char bytes[kMaxRestoreBytes];
+  const int length = EncodeRestore(encoder.shown, bytes);
+  EXPECT_EQ(std::string(bytes, length), "\x1b[?7h\x1b[0m\x1b[?25h\x1b[7;12H");
+}
+
+}  // namespace

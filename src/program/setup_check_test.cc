@@ -1,0 +1,112 @@
+// "/T" with every file operation it makes failing in turn: it asks for no
+// change at all, reports a failed lookup as a finding with its code, and a
+// failure while reading as the program's runtime error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program/program.h"
+#include "testing/crlf.h"
+#include "testing/drop_files.h"
+#include "testing/fake_console.h"
+#include "testing/faulty_file_system.h"
+#include "testing/std_out_sink.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+Date Birthday() { return Date{2026, 6, 15, 1}; }
+
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& path)
+      : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~InDirectory() { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
+
+void LayTree(const TempDir& dir) {
+  dir.Write(
+      "node/DOOR.SYS",
+      CrLf(DoorSysLines({{10, "Jane Doe"}, {15, "20"}, {32, "06-15-80"}})));
+  dir.Write("node/SFDOORS.DAT", CrLf(std::vector<std::string>(34, "0")));
+  dir.Write("work/CALLERS.LOG", "earlier entries\r\n");
+  dir.Write("display/sfbday.BBS", "an older bulletin");
+  dir.Write(
+      "door/natalbox.cfg",
+      CrLf({dir.path() + "/work", dir.path() + "/display", "30", "Y", "10"}));
+  dir.Write("door/natalbox.dat", CrLf({"Monday June 15, 2026", "Someone",
+                                       "Not Used", "0", "0", "0", "0"}));
+}
+
+struct Outcome {
+  int status;
+  std::vector<std::string> journal;
+  std::string output;
+};
+
+Outcome Check(const TempDir& dir, int fail_at, int code) {
+  HostFileSystem disk;
+  FaultyFileSystem faulty(disk, fail_at, code);
+  FakeConsoleHost silent;
+  const std::string drop = dir.path() + "/node";
+  const char* argv[] = {"natalbox", "/T", drop.c_str()};
+  Outcome outcome;
+  InDirectory door(dir.path() + "/door");
+  StdOutBytes out;
+  outcome.status = RunProgram(Platform{faulty, silent, Birthday, out},
+                              CommandLine{3, argv}, false);
+  outcome.output = out.bytes;
+  outcome.journal = faulty.journal();
+  return outcome;
+}
+
+TEST(SetupCheckFaultsTest, EachFailureIsAFindingOrTheRuntimeError) {
+  TempDir dir;
+  LayTree(dir);
+  const std::string before = dir.List("door") + dir.List("node") +
+                             dir.List("work") + dir.List("display");
+  const Outcome clean = Check(dir, 0, 0);
+  ASSERT_EQ(clean.status, 0) << clean.output;
+  for (const std::string& step : clean.journal) {
+    // Searches, lookups and reads only.
+    EXPECT_TRUE(step.starts_with("exists ") || step.starts_with("inspect ") ||
+                step.starts_with("open-read ") || step == "read" ||
+                step == "close")
+        << step;
+  }
+  for (int code : {5, 162}) {
+    for (int n = 1; n <= static_cast<int>(clean.journal.size()); ++n) {
+      const std::string& step = clean.journal[n - 1];
+      SCOPED_TRACE(step + ", code " + std::to_string(code));
+      const Outcome failed = Check(dir, n, code);
+      const std::string code_text = std::to_string(code);
+      if (step.starts_with("exists ") || step.starts_with("inspect ")) {
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_NE(failed.output.find("DOS error " + code_text),
+                  std::string::npos)
+            << failed.output;
+        EXPECT_EQ(failed.output.find("Runtime error"), std::string::npos);
+      } else {
+        EXPECT_EQ(failed.status, code);
+        EXPECT_NE(failed.output.find("Runtime error " +
+                                     std::string(3 - code_text.size(), '0') +
+                                     code_text + " at "),
+                  std::string::npos)
+            << failed.output;
+      }
+    }
+  }
+  EXPECT_EQ(dir.List("door") + dir.List("node") + dir.List("work") +
+                dir.List("display"),
+            before);
+  EXPECT_EQ(dir.Read("display/sfbday.BBS"), "an older bulletin");
+}
+
+}  // namespace

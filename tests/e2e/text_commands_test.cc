@@ -1,0 +1,403 @@
+// "natalbox /T" on BBS trees as sysops set them up: what it finds, its exit
+// status, that it changes nothing and draws nothing; a door run on the same
+// tree afterwards does what the check said. "--help", "/?" and "--version".
+// A DOS BBS's own paths reach the door through a "C:" link.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "testing/crlf.h"
+#include "testing/drop_files.h"
+
+namespace e2e {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr const char* kJune15 = "@2026-06-15 12:00:00";  // a Monday
+constexpr const char* kToday = "Monday June 15, 2026";
+
+std::vector<std::string> CallerDoorSys(const std::string& birth) {
+  return DoorSysLines({{1, "COM1:"},
+                       {10, "John Smith"},
+                       {15, "20"},
+                       {31, "C:\\SF\\FILES"},
+                       {32, birth}});
+}
+
+std::vector<std::string> SfDoors() {
+  std::vector<std::string> lines(34, "0");
+  lines[1] = "John Smith";
+  lines[15] = "3600";
+  return lines;
+}
+
+std::string Lf(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\n";
+  return bytes;
+}
+
+// A healthy tree: the door's directory, a node's drop files, the work and
+// display directories; the caller's birthday is 15 June.
+void LayOut(const TempDir& dir) {
+  dir.Write("node1/DOOR.SYS", CrLf(CallerDoorSys("06-15-70")));
+  dir.Write("node1/SFDOORS.DAT", CrLf(SfDoors()));
+  dir.Write("door/natalbox.cfg",
+                CrLf({dir.Path("work"), dir.Path("display"), "30", "Y", "10"}));
+  dir.Write("work/CALLERS.LOG", "   earlier caller\r\n");
+  dir.MakeDir("display");
+}
+
+PlainRun Check(const TempDir& dir, std::vector<std::string> args,
+               bool as_user = false) {
+  return RunWithoutTerminal(
+      {.args = args, .cwd = dir.Path("door"), .as_user = as_user},
+      std::nullopt);
+}
+
+// Every byte a plain line of text: printable ASCII and line feeds.
+bool PlainAscii(const std::string& text) {
+  for (char c : text) {
+    if (c != '\n' && (c < 32 || c > 126)) return false;
+  }
+  return true;
+}
+
+// The findings, one a line.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+struct SetupCase {
+  const char* what;
+  void (*spoil)(const TempDir& dir);
+  bool as_user;
+  // Lines the check must print, each as a part of one line.
+  std::vector<std::string> findings;
+  int status;
+  // A door run on the same tree on the birthday: its status, and whether
+  // it wrote the bulletins.
+  int run_status;
+  bool served;
+};
+
+void Replace(const TempDir& dir, const char* relative, const char* bytes) {
+  ASSERT_EQ(remove(dir.Path(relative).c_str()), 0) << relative;
+  dir.Write(relative, bytes);
+}
+
+void ExpectSetup(const SetupCase& c) {
+  SCOPED_TRACE(c.what);
+  TempDir dir;
+  LayOut(dir);
+  if (c.as_user) GiveToRunUser(dir);
+  c.spoil(dir);
+  const Tree before = e2e::Snapshot(dir);
+  const PlainRun check = Check(dir, {"/T", dir.Path("node1")}, c.as_user);
+  SCOPED_TRACE(check.out);
+  EXPECT_EQ(check.status, c.status);
+  EXPECT_EQ(check.err, "");
+  EXPECT_TRUE(PlainAscii(check.out));
+  const std::vector<std::string> lines = Lines(check.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], std::string("today: ") + kToday);
+  for (const std::string& finding : c.findings) {
+    EXPECT_THAT(lines, Contains(HasSubstr(finding))) << finding;
+  }
+  // The lines marked as problems are the ones the status counts.
+  const auto problems = std::count_if(
+      lines.begin(), lines.end(),
+      [](const std::string& line) { return line.starts_with("problem: "); });
+  EXPECT_EQ(problems != 0, c.status == 1);
+  EXPECT_THAT(ChangedPaths(before, e2e::Snapshot(dir)), ElementsAre());
+
+  const PlainRun run = RunWithoutTerminal({.args = {dir.Path("node1")},
+                                           .cwd = dir.Path("door"),
+                                           .as_user = c.as_user},
+                                          std::nullopt);
+  EXPECT_EQ(run.status, c.run_status);
+  EXPECT_EQ(dir.Has("display/sfbday.BBS"), c.served);
+}
+
+TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
+  const SetupCase cases[] = {
+      {"a healthy tree",
+       [](const TempDir&) {},
+       false,
+       {"setting 3, extra minutes: \"30\": 30 minutes, 1800 seconds granted",
+        "setting 4, logging: \"Y\": on",
+        "setting 5, minimum level: \"10\": callers of level 10 or more",
+        "CALLERS.LOG: found as /", "the door may append to it",
+        "is a directory, and the door may create and replace files in it",
+        "natalbox.dat: not found (DOS error 2, file not found)",
+        "DOOR.SYS: found as /",
+        "caller: name \"John Smith\" (DOOR.SYS line 10), level \"20\" (line "
+        "15), birth date \"06-15-70\" (line 32)",
+        "caller: level 20 reaches the minimum 10: the caller gets the time",
+        "a run now: the caller's birthday (Monday June 15, 2026, month and "
+        "day 06-15): served, 1800 seconds into SFDOORS.DAT line 16",
+        "result: no problem found"},
+       0,
+       0,
+       true},
+      {"the editor's defaults, untouched",
+       [](const TempDir& dir) {
+         Replace(dir, "door/natalbox.cfg",
+                 "C:\\SF\\WORK\r\nC:\\SF\\DISPLAY\r\n30\r\nY\r\n5\r\n");
+       },
+       false,
+       {"note: the work path \"C:\\SF\\WORK\" begins with a drive letter, "
+        "which the door does not interpret: it names /",
+        "/door/C:/SF/WORK on this system",
+        "problem: work directory: not found (DOS error 3, path not found)",
+        "no CALLERS.LOG entry will be written",
+        "problem: display directory: not found (DOS error 3, path not found)",
+        "result: 2 problems found"},
+       1,
+       3,
+       false},
+      {"a display directory that is a file",
+       [](const TempDir& dir) {
+         ASSERT_EQ(rmdir(dir.Path("display").c_str()), 0);
+         dir.Write("display", "");
+       },
+       false,
+       {"problem: display directory: /", "/display is no directory",
+        "result: 1 problem found"},
+       1,
+       3,
+       false},
+      {"an empty display path",
+       [](const TempDir& dir) {
+         Replace(dir, "door/natalbox.cfg",
+                 CrLf({dir.Path("work"), "", "30", "Y", "10"}).c_str());
+       },
+       false,
+       {"problem: display directory: the display path is empty and names no "
+        "directory of the BBS",
+        "result: 1 problem found"},
+       1,
+       3,
+       false},
+      {"no CALLERS.LOG, logging on",
+       [](const TempDir& dir) {
+         ASSERT_EQ(remove(dir.Path("work/CALLERS.LOG").c_str()), 0);
+       },
+       false,
+       {"work directory: /",
+        "problem: work directory: CALLERS.LOG not found "
+        "(DOS error 2, file not found)",
+        "the door never creates it: no CALLERS.LOG entry will be written",
+        "result: 1 problem found"},
+       1,
+       0,
+       true},
+      {"a DOOR.SYS with MM/DD/YY",
+       [](const TempDir& dir) {
+         Replace(dir, "node1/DOOR.SYS",
+                 CrLf(CallerDoorSys("06/15/70")).c_str());
+       },
+       false,
+       {"problem: DOOR.SYS: line 32 \"06/15/70\" does not begin with two "
+        "digits, a hyphen and two digits: the door reads the birth date as "
+        "MM-DD",
+        "a run now: not the caller's birthday (Monday June 15, 2026, month and "
+        "day 06-15): nothing is given",
+        "result: 1 problem found"},
+       1,
+       0,
+       false},
+      {"an LF-only DOOR.SYS",
+       [](const TempDir& dir) {
+         Replace(dir, "node1/DOOR.SYS", Lf(CallerDoorSys("06-15-70")).c_str());
+       },
+       false,
+       {"problem: DOOR.SYS: line 1 holds a line feed: its lines end in LF "
+        "alone, which the door reads as one line, so the caller is never "
+        "found to have a birthday",
+        "result: 1 problem found"},
+       1,
+       0,
+       false},
+      {"an LF-only SFDOORS.DAT",
+       [](const TempDir& dir) {
+         Replace(dir, "node1/SFDOORS.DAT", Lf(SfDoors()).c_str());
+       },
+       false,
+       {"problem: SFDOORS.DAT: line 1 holds a line feed",
+        "so the time would not land on line 16", "result: 1 problem found"},
+       1,
+       0,
+       true},
+      {"no CALLERS.LOG, logging off",
+       [](const TempDir& dir) {
+         ASSERT_EQ(remove(dir.Path("work/CALLERS.LOG").c_str()), 0);
+         Replace(dir, "door/natalbox.cfg",
+                 CrLf({dir.Path("work"), dir.Path("display"), "600", "N", "10"})
+                     .c_str());
+       },
+       false,
+       {"setting 3, extra minutes: \"600\": 600 minutes, 32767 seconds "
+        "granted (held at the end of the 16-bit range)",
+        "setting 4, logging: \"N\": off, no entry in CALLERS.LOG",
+        "CALLERS.LOG not found (DOS error 2, file not found)",
+        "; not used while logging is off", "result: no problem found"},
+       0,
+       0,
+       true},
+      {"a caller served today",
+       [](const TempDir& dir) {
+         dir.Write(
+             "door/natalbox.dat",
+             CrLf({kToday, "John Smith", "Not Used", "0", "0", "0", "0"}));
+       },
+       false,
+       {"natalbox.dat: found as /",
+        "dated \"Monday June 15, 2026\" (today), 1 name",
+        "a run now: the caller's birthday (Monday June 15, 2026, month and "
+        "day 06-15), already served today: nothing is given",
+        "result: no problem found"},
+       0,
+       0,
+       false},
+  };
+  for (const SetupCase& c : cases) ExpectSetup(c);
+}
+
+// Modes bind an ordinary user only.
+TEST(SetupCheckTest, FindsADisplayDirectoryTheDoorMayNotWrite) {
+  SKIP_UNLESS_USER_RUN();
+  // The run grants the time, then fails at the first bulletin.
+  ExpectSetup({"an unwritable display directory, as an ordinary user",
+               [](const TempDir& dir) { dir.SetMode("display", 0555); },
+               true,
+               {"problem: display directory: /",
+                "is a directory, but the door may not create files in it",
+                "result: 1 problem found"},
+               1,
+               5,
+               false});
+}
+
+// The answers are text to read or keep: on a terminal too, nothing but the
+// text reaches it, and no file is touched.
+TEST(TextCommandTest, WriteTheirTextAloneOnATerminal) {
+  TempDir dir;
+  LayOut(dir);
+  const struct {
+    std::vector<std::string> args;
+    const char* first_line;
+    int status;
+  } cases[] = {
+      {{"/t", dir.Path("node1"), "extra"}, "natalbox /T: ", 0},
+      {{"--help"}, "Usage: natalbox DROPDIR ", 0},
+      {{"/?"}, "Usage: natalbox DROPDIR ", 0},
+      {{"--version"}, "natalbox " NATALBOX_VERSION, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Tree before = e2e::Snapshot(dir);
+    Terminal term({.args = c.args, .cwd = dir.Path("door")});
+    EXPECT_EQ(term.WaitExit(), c.status);
+    const std::string& output = term.Output();
+    EXPECT_TRUE(output.starts_with(c.first_line)) << output;
+    // The terminal turns each line feed into CR LF; no escape sequence, no
+    // bell, nothing drawn.
+    std::string expected_bytes;
+    for (char ch : output) {
+      if (ch != '\r') expected_bytes += ch;
+    }
+    EXPECT_TRUE(PlainAscii(expected_bytes)) << output;
+    EXPECT_THAT(ChangedPaths(before, e2e::Snapshot(dir)), ElementsAre());
+  }
+}
+
+TEST(TextCommandTest, HelpNamesTheFormsOfTheCommandLineAndTheManual) {
+  TempDir dir;
+  dir.MakeDir("door");
+  const PlainRun help = Check(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* form :
+       {"natalbox DROPDIR", "natalbox /C", "natalbox /T [DROPDIR]",
+        "natalbox --version", "NATALBOX.DOC", "man natalbox"}) {
+    EXPECT_THAT(help.out, HasSubstr(form));
+  }
+  EXPECT_EQ(Check(dir, {"/?"}).out, help.out);
+  const PlainRun version = Check(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "natalbox " NATALBOX_VERSION "\n");
+  // Only these spellings: anything else is still a drop-file directory.
+  for (const char* other : {"--HELP", "-h", "/CFG"}) {
+    const PlainRun run = Check(dir, {other});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.out, Not(HasSubstr("Usage"))) << other;
+  }
+}
+
+// A DOS BBS under an emulator passes its own paths; a "C:" link in the
+// door's directory to what the emulator shows as drive C takes them, and
+// the editor's defaults, where the BBS has its files.
+TEST(DriveLinkTest, ServesACallerThroughTheDosPathsOfTheBbs) {
+  TempDir dir;
+  dir.Write("dos/sf/node1/door.sys", CrLf(CallerDoorSys("06-15-70")));
+  dir.Write("dos/sf/node1/sfdoors.dat", CrLf(SfDoors()));
+  dir.Write("dos/sf/work/callers.log", "   earlier caller\r\n");
+  dir.MakeDir("dos/sf/display");
+  dir.MakeDir("door");
+  ASSERT_EQ(symlink(dir.Path("dos").c_str(), dir.Path("door/C:").c_str()), 0);
+  {
+    Terminal editor({.args = {"/C"}, .cwd = dir.Path("door")});
+    ASSERT_TRUE(editor.WaitForText("Natalbox v2.50 (Spitfire)"));
+    ASSERT_TRUE(editor.Settle());
+    editor.Type("\x1b");
+    EXPECT_EQ(editor.WaitExit(), 0);
+  }
+  ASSERT_EQ(dir.Read("door/natalbox.CFG"),
+            "C:\\SF\\WORK\r\nC:\\SF\\DISPLAY\r\n30\r\nY\r\n5\r\n");
+
+  const PlainRun check = Check(dir, {"/T", "C:\\SF\\NODE1"});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_THAT(check.out,
+              HasSubstr("note: the drop-file directory \"C:\\SF\\NODE1\" "
+                        "begins with a drive letter, which the door does not "
+                        "interpret: it names " +
+                        dir.Path("door/C:/sf/node1") + " on this system"));
+  EXPECT_THAT(check.out, HasSubstr("DOOR.SYS: found as " +
+                                   dir.Path("door/C:/sf/node1/door.sys")));
+
+  const Tree before = e2e::Snapshot(dir);
+  Terminal door({.args = {"C:\\SF\\NODE1"}, .cwd = dir.Path("door")});
+  EXPECT_EQ(door.WaitExit(), 0);
+  EXPECT_EQ(door.Screen().Row(13), "  ■ Users Birthday Is Today!");
+  EXPECT_THAT(
+      ChangedPaths(before, e2e::Snapshot(dir)),
+      ElementsAre("door/natalbox.dat", "dos/sf/display/sfbday.BBS",
+                  "dos/sf/display/sfbday.clr", "dos/sf/node1/sfdoors.dat",
+                  "dos/sf/work/callers.log"));
+  std::vector<std::string> granted = SfDoors();
+  granted[15] = "1800";
+  EXPECT_EQ(dir.Read("dos/sf/node1/sfdoors.dat"), CrLf(granted));
+  EXPECT_THAT(dir.Read("dos/sf/work/callers.log"),
+              HasSubstr("        John Smith Received a Gift!\r\n"));
+  EXPECT_THAT(dir.Read("dos/sf/display/sfbday.BBS"),
+              HasSubstr("We hope you enjoy an extra 30 minutes!"));
+  EXPECT_THAT(dir.Read("door/natalbox.dat"), HasSubstr("John Smith\r\n"));
+  EXPECT_EQ(e2e::Snapshot(dir).at("door/C:").kind, 'l');
+}
+
+}  // namespace
+}  // namespace e2e
