@@ -1,5 +1,5 @@
 // ReadLines and the LineReader over an in-memory file whose bytes are the
-// input, handed out by the file system in chunks of a size the input picks,
+// input, handed out by the file system in reads of a size the input picks,
 // against a splitting of the same bytes by the text file rules done here.
 
 #include <algorithm>
@@ -10,78 +10,10 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "host/file_system.h"
 #include "support/text_file.h"
+#include "testing/memory_file_system.h"
 
 namespace {
-
-constexpr int kReadHandle = 1;
-constexpr int kWriteHandle = 2;
-
-// One file to read and one to write; nothing else may be asked of it.
-class MemoryFileSystem final : public FileSystem {
- public:
-  std::string_view content;
-  int chunk = 1;
-  std::string written;
-
-  int Exists(std::string_view) override { return dos::kOk; }
-  int OpenRead(std::string_view, int* handle) override {
-    FUZZ_CHECK(!reading_);
-    reading_ = true;
-    position_ = 0;
-    *handle = kReadHandle;
-    return dos::kOk;
-  }
-  int Read(int handle, char* buf, int n, int* got) override {
-    FUZZ_CHECK(handle == kReadHandle && reading_ && n > 0);
-    const size_t left = content.size() - position_;
-    const int take = static_cast<int>(std::min<size_t>(
-        {left, static_cast<size_t>(n), static_cast<size_t>(chunk)}));
-    std::memcpy(buf, content.data() + position_, take);
-    position_ += take;
-    *got = take;
-    return dos::kOk;
-  }
-  int OpenReplace(std::string_view, int* handle) override {
-    FUZZ_CHECK(!writing_);
-    writing_ = true;
-    written.clear();
-    *handle = kWriteHandle;
-    return dos::kOk;
-  }
-  int Write(int handle, const char* buf, int n) override {
-    FUZZ_CHECK(handle == kWriteHandle && writing_ && n >= 0);
-    written.append(buf, n);
-    return dos::kOk;
-  }
-  int Close(int handle) override {
-    bool& open = handle == kReadHandle ? reading_ : writing_;
-    FUZZ_CHECK(open);
-    open = false;
-    return dos::kOk;
-  }
-  bool AllClosed() const { return !reading_ && !writing_; }
-
-  int OpenLock(std::string_view, int, int*) override { return Unexpected(); }
-  int OpenAppend(std::string_view, int*) override { return Unexpected(); }
-  int Size(int, long long*) override { return Unexpected(); }
-  int ReadAt(int, long long, char*, int, int*) override { return Unexpected(); }
-  int Truncate(int, long long) override { return Unexpected(); }
-  int Seek(int, long long) override { return Unexpected(); }
-  int Tell(int, long long*) override { return Unexpected(); }
-  void Discard(int) override { Unexpected(); }
-  int Inspect(std::string_view, EntryInfo*) override { return Unexpected(); }
-
- private:
-  static int Unexpected() {
-    FUZZ_CHECK(!"a read must not ask for this");
-    return dos::kAccessDenied;
-  }
-  size_t position_ = 0;
-  bool reading_ = false;
-  bool writing_ = false;
-};
 
 // The lines of a text (the bytes before any byte 26): one per CR with the LF
 // right after it belonging to the line end, and the piece after the last CR
@@ -115,15 +47,16 @@ std::string_view Head(std::string_view line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  static MemoryFileSystem fs;
-  // Chunks of 1 to 64 bytes, or whole reads as the host gives them.
-  fs.chunk = data[0] < 192 ? 1 + data[0] % 64 : 1 << 20;
+  MemoryFileSystem fs;
+  // Reads of 1 to 64 bytes, or whole reads as the host gives them.
+  fs.read_chunk = data[0] < 192 ? 1 + data[0] % 64 : 0;
   const int overflow_lines = data[1] % 64;
-  fs.content =
-      std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const std::string_view text = fs.content.substr(0, fs.content.find('\x1a'));
-  const std::vector<Piece> pieces = Split(text);
+  const std::string_view content(reinterpret_cast<const char*>(data) + 2,
+                                 size - 2);
   const Str255 path("\\door.sys");
+  fs.Put(path.view(), content);
+  const std::string_view text = content.substr(0, content.find('\x1a'));
+  const std::vector<Piece> pieces = Split(text);
 
   LineFile<51> door;
   ReadLines(fs, path, door, site::kDoorSysRead);
@@ -159,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CopyRest(reader, out);
   CloseLineReader(reader);
   CloseText(out);
-  FUZZ_CHECK(fs.written == want);
+  FUZZ_CHECK(fs.Get(path.view()) == want);
   FUZZ_CHECK(fs.AllClosed());
   return 0;
 }

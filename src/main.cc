@@ -7,7 +7,9 @@ int main(int argc, char** argv) {
   // The break key counts from the start, before anything is drawn.
   InstallBreakKey();
   InstallSignalHandlers();
-  const Platform platform{HostFiles(), TerminalConsoleHost(), SystemDate};
+  HostFileSystem files;
+  HostStdOut out;
+  const Platform platform{files, TerminalConsoleHost(), SystemDate, out};
   // Nothing is left to tidy: every file is closed, the terminal restored.
   _exit(RunProgram(platform, CommandLine{argc, argv}, isatty(1) != 0));
 }

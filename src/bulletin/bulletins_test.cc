@@ -15,6 +15,9 @@
 #include "support/std_output.h"
 #include "testing/cp437.h"
 #include "testing/crlf.h"
+#include "testing/forwarding_file_system.h"
+#include "testing/memory_file_system.h"
+#include "testing/ordinary_user.h"
 #include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
@@ -165,8 +168,9 @@ TEST(WriteBulletinsTest, WritesBothFilesOfEachVariant) {
       SCOPED_TRACE(std::string(Name(variant)) + ", ExtraMinutes \"" + minutes +
                    "\"");
       TempDir dir;
+      HostFileSystem disk;
       dir.Write("display/keep", "");
-      WriteBulletins(HostFiles(), variant,
+      WriteBulletins(disk, variant,
                      MakeSettings(DosPath(dir.path()) + "\\display", minutes));
       EXPECT_EQ(dir.List("display"), "keep sfbday.BBS sfbday.clr ");
       const std::string plain = dir.Read("display/sfbday.BBS");
@@ -227,12 +231,13 @@ TEST(WriteBulletinsTest, ReplacesOldBulletinsWholeWhateverTheirCase) {
   for (Variant variant : {Variant::GreetingOnly, Variant::WithGift}) {
     SCOPED_TRACE(Name(variant));
     TempDir dir;
+    HostFileSystem disk;
     dir.Write("fresh/x", "");
-    WriteBulletins(HostFiles(), variant, MakeSettings("fresh", "30"));
+    WriteBulletins(disk, variant, MakeSettings("fresh", "30"));
     const std::string old(5000, 'X');
     dir.Write("display/SFBDAY.BBS", old + "\r\n");
     dir.Write("display/sfbday.clr", old + "\r\n");
-    WriteBulletins(HostFiles(), variant, MakeSettings("display", "30"));
+    WriteBulletins(disk, variant, MakeSettings("display", "30"));
     // The existing file, in whatever case, is the one replaced.
     EXPECT_EQ(dir.List("display"), "SFBDAY.BBS sfbday.clr ");
     EXPECT_EQ(dir.Read("display/SFBDAY.BBS"), dir.Read("fresh/sfbday.BBS"));
@@ -240,75 +245,55 @@ TEST(WriteBulletinsTest, ReplacesOldBulletinsWholeWhateverTheirCase) {
   }
 }
 
-// Passes every operation to the host and notes the opening and closing of
-// files for writing, and any other operation.
-class RecordingFileSystem : public FileSystem {
+// Notes the opening and closing of files for writing, and any other
+// operation but the reads and writes of an open file.
+class RecordingFileSystem : public ForwardingFileSystem {
  public:
-  RecordingFileSystem() : host_(HostFiles()) {}
+  using ForwardingFileSystem::ForwardingFileSystem;
 
   std::vector<std::string> events;
 
   int Exists(std::string_view path) override {
     events.push_back("exists " + std::string(path));
-    return host_.Exists(path);
+    return ForwardingFileSystem::Exists(path);
   }
   int OpenRead(std::string_view path, int* handle) override {
     events.push_back("read " + std::string(path));
-    return host_.OpenRead(path, handle);
-  }
-  int Read(int handle, char* buf, int n, int* got) override {
-    return host_.Read(handle, buf, n, got);
+    return ForwardingFileSystem::OpenRead(path, handle);
   }
   int OpenReplace(std::string_view path, int* handle) override {
     events.push_back("create " + std::string(path));
-    int err = host_.OpenReplace(path, handle);
+    int err = ForwardingFileSystem::OpenReplace(path, handle);
     open_ = *handle;
     return err;
   }
   int OpenAppend(std::string_view path, int* handle) override {
     events.push_back("append " + std::string(path));
-    return host_.OpenAppend(path, handle);
-  }
-  int Size(int handle, long long* size) override {
-    return host_.Size(handle, size);
-  }
-  int ReadAt(int handle, long long offset, char* buf, int n,
-             int* got) override {
-    return host_.ReadAt(handle, offset, buf, n, got);
-  }
-  int Truncate(int handle, long long size) override {
-    return host_.Truncate(handle, size);
-  }
-  int Seek(int handle, long long offset) override {
-    return host_.Seek(handle, offset);
-  }
-  int Tell(int handle, long long* offset) override {
-    return host_.Tell(handle, offset);
+    return ForwardingFileSystem::OpenAppend(path, handle);
   }
   int Write(int handle, const char* buf, int n) override {
     if (handle != open_) events.push_back("write to another handle");
-    return host_.Write(handle, buf, n);
+    return ForwardingFileSystem::Write(handle, buf, n);
   }
   int Close(int handle) override {
     events.push_back(handle == open_ ? "close" : "close another handle");
     open_ = -1;
-    return host_.Close(handle);
+    return ForwardingFileSystem::Close(handle);
   }
   void Discard(int handle) override {
     events.push_back("discard");
-    host_.Discard(handle);
+    ForwardingFileSystem::Discard(handle);
   }
   int Inspect(std::string_view path, EntryInfo* info) override {
     events.push_back("inspect " + std::string(path));
-    return host_.Inspect(path, info);
+    return ForwardingFileSystem::Inspect(path, info);
   }
   int OpenLock(std::string_view path, int timeout_ms, int* handle) override {
     events.push_back("lock " + std::string(path));
-    return host_.OpenLock(path, timeout_ms, handle);
+    return ForwardingFileSystem::OpenLock(path, timeout_ms, handle);
   }
 
  private:
-  FileSystem& host_;
   int open_ = -1;
 };
 
@@ -326,12 +311,12 @@ TEST(WriteBulletinsTest, WritesOneFileAfterTheOtherInTheVariantsOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Name(c.variant));
-    TempDir dir;
-    dir.Write("display/keep", "");
-    RecordingFileSystem recorder;
+    MemoryFileSystem files;
+    files.Put("display/keep", "");
+    RecordingFileSystem recorder(files);
     WriteBulletins(recorder, c.variant, MakeSettings("display\\", "30"));
     EXPECT_EQ(recorder.events, c.events);
-    EXPECT_EQ(dir.Read("display/sfbday.BBS"),
+    EXPECT_EQ(files.Get("display/sfbday.BBS"),
               PlainFile(ExpectedPlain(c.variant, "30")));
   }
 }
@@ -343,8 +328,6 @@ struct ChildEnding {
 };
 
 constexpr int kReturned = 200;  // WriteBulletins came back
-constexpr int kNoUser = 201;    // the child could not become the user
-constexpr uid_t kOrdinaryUser = 65534;
 
 // Runs WriteBulletins in a child process, as an ordinary user when the tests
 // run as root and `as_user` is set.
@@ -358,16 +341,13 @@ ChildEnding RunInChild(Variant variant, const BulletinSettings& config,
   fflush(stdout);
   const pid_t pid = fork();
   if (pid == 0) {
+    HostFileSystem disk;
     close(pipe_fds[0]);
     dup2(pipe_fds[1], 1);
     close(pipe_fds[1]);
-    if (as_user && geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kOrdinaryUser) != 0 ||
-         setuid(kOrdinaryUser) != 0)) {
-      _exit(kNoUser);
-    }
+    if (as_user && !BecomeOrdinaryUser()) _exit(kNoOrdinaryUser);
     const Ending ending =
-        RunToEnd([&] { WriteBulletins(HostFiles(), variant, config); });
+        RunToEnd([&] { WriteBulletins(disk, variant, config); });
     if (write(1, ending.report.data(), ending.report.size()) < 0) _exit(1);
     _exit(ending.status < 0 ? kReturned : ending.status);
   }
@@ -382,16 +362,6 @@ ChildEnding RunInChild(Variant variant, const BulletinSettings& config,
   waitpid(pid, &status, 0);
   ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return ending;
-}
-
-bool GiveToOrdinaryUser(const std::string& root) {
-  if (chown(root.c_str(), kOrdinaryUser, kOrdinaryUser) != 0) return false;
-  for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(root)) {
-    if (chown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser) != 0)
-      return false;
-  }
-  return true;
 }
 
 TEST(WriteBulletinsFailureTest, MissingDisplayDirectoryStopsAtTheFirstFile) {
@@ -436,16 +406,17 @@ TEST(CheckDisplayDirectoryTest, ReportsAsTheFirstWriteWould) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(Name(variant)) + ", " + c.what);
       TempDir dir;
+      HostFileSystem disk;
       dir.Write("display/keep", "");
       dir.Write("plain", "a file");
       ASSERT_EQ(symlink("nowhere", "dangling"), 0);
       const BulletinSettings config =
           MakeSettings(c.display ? c.display : too_long.c_str(), "30");
-      const Ending check = RunToEnd(
-          [&] { CheckDisplayDirectory(HostFiles(), variant, config); });
+      const Ending check =
+          RunToEnd([&] { CheckDisplayDirectory(disk, variant, config); });
       EXPECT_EQ(dir.List(), "dangling display plain ");
       const Ending write =
-          RunToEnd([&] { WriteBulletins(HostFiles(), variant, config); });
+          RunToEnd([&] { WriteBulletins(disk, variant, config); });
       if (c.passes) {
         EXPECT_EQ(check.status, -1) << check.report;
         EXPECT_EQ(write.status, -1) << write.report;
@@ -478,19 +449,20 @@ TEST(WriteBulletinsFailureTest, ReadOnlyBulletinKeepsItsOldContent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(Name(c.variant)) + ", " + c.read_only);
     TempDir dir;
+    HostFileSystem disk;
     dir.Write("reference/x", "");
-    WriteBulletins(HostFiles(), c.variant, MakeSettings("reference", "30"));
+    WriteBulletins(disk, c.variant, MakeSettings("reference", "30"));
     dir.Write(std::string("display/") + c.read_only, old);
     if (c.finished == nullptr) dir.Write("display/sfbday.clr", old);
     chmod(("display/" + std::string(c.read_only)).c_str(), 0444);
     // Root is stopped by no file mode: the files go to an ordinary user, so
     // that only the mode bars the write.
-    if (geteuid() == 0 && !GiveToOrdinaryUser(dir.path())) {
+    if (!GiveToOrdinaryUser(dir.path())) {
       GTEST_SKIP() << "cannot hand the files to an ordinary user";
     }
     const ChildEnding ending =
         RunInChild(c.variant, MakeSettings("display", "30"), true);
-    if (ending.status == kNoUser) {
+    if (ending.status == kNoOrdinaryUser) {
       GTEST_SKIP() << "cannot run as an ordinary user, and file modes do "
                       "not stop root";
     }

@@ -8,7 +8,8 @@
 
 #include "program/program.h"
 #include "testing/fake_console.h"
-#include "testing/faulty_file_system.h"
+#include "testing/forwarding_file_system.h"
+#include "testing/std_out_sink.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -24,7 +25,8 @@ class RepaintCounter : public FakeConsoleHost {
 // The exit status of "natalbox /C" on `host` and `fs`.
 int RunEditor(ConsoleHost& host, FileSystem& fs) {
   const char* argv[] = {"natalbox", "/C"};
-  return RunProgram(Platform{fs, host, SystemDate}, CommandLine{2, argv},
+  StdOutBytes out;
+  return RunProgram(Platform{fs, host, SystemDate, out}, CommandLine{2, argv},
                     false);
 }
 
@@ -44,7 +46,8 @@ TEST(ConfigEditorRedrawTest, OnlyTheRedrawKeysRepaintTheDisplay) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
     TempDir dir;
     RepaintCounter host(c.keys);
-    EXPECT_EQ(RunEditor(host, HostFiles()), 0);
+    HostFileSystem disk;
+    EXPECT_EQ(RunEditor(host, disk), 0);
     EXPECT_EQ(host.at_wait, c.repaints);
   }
 }
@@ -54,21 +57,24 @@ TEST(ConfigEditorRedrawTest, ABreakDuringTheSaveStillSavesAndEndsWithZero) {
   dir.Write("natalbox.cfg", "W\r\nD\r\n30\r\nY\r\n5\r\n");
   FakeConsoleHost host("c7\r\x1b");
   // The break key comes with every write of the save.
-  class BreakOnWrite : public FaultyFileSystem {
+  HostFileSystem disk;
+  class BreakOnWrite : public ForwardingFileSystem {
    public:
-    explicit BreakOnWrite(FakeConsoleHost& host)
-        : FaultyFileSystem(HostFiles(), -1, 0), host_(host) {}
+    BreakOnWrite(FileSystem& disk, FakeConsoleHost& host)
+        : ForwardingFileSystem(disk), host_(host) {}
     int Write(int handle, const char* buf, int n) override {
+      ++writes;
       host_.PressBreak();
-      return FaultyFileSystem::Write(handle, buf, n);
+      return ForwardingFileSystem::Write(handle, buf, n);
     }
+    int writes = 0;
 
    private:
     FakeConsoleHost& host_;
-  } file_system(host);
+  } file_system(disk, host);
   EXPECT_EQ(RunEditor(host, file_system), 0);
   EXPECT_EQ(dir.Read("natalbox.cfg"), "W\r\nD\r\n7\r\nY\r\n5\r\n");
-  EXPECT_TRUE(file_system.journal().size() > 0);
+  EXPECT_GT(file_system.writes, 0);
 }
 
 }  // namespace

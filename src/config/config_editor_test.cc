@@ -7,6 +7,7 @@
 
 #include "program/program.h"
 #include "testing/fake_console.h"
+#include "testing/std_out_sink.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -38,7 +39,9 @@ EditorRun RunEditor(const char* initial, const std::string& script) {
   {
     FakeConsoleHost host(script);
     const char* argv[] = {"natalbox", "/C"};
-    run.status = RunProgram(Platform{HostFiles(), host, SystemDate},
+    HostFileSystem disk;
+    StdOutBytes out;
+    run.status = RunProgram(Platform{disk, host, SystemDate, out},
                             CommandLine{2, argv}, false);
     EXPECT_TRUE(host.used_up());
     run.waits = host.waits;

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/file_system.h"
 #include "testing/faulty_file_system.h"
+#include "testing/memory_file_system.h"
 #include "testing/program_end.h"
-#include "testing/temp_dir.h"
 
 namespace {
 
@@ -46,57 +45,58 @@ TEST(ConfigFileTest, LoadTakesFiveLinesWhateverTheFileHolds) {
        {" C:\\X\\ ", "", "-7", "n", " 5 "}},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    dir.Write("natalbox.cfg", c.bytes);
+    MemoryFileSystem files;
+    files.Put("natalbox.cfg", c.bytes);
     Config config;
     config[1] = "stale";
-    LoadConfig(HostFiles(), config);
+    LoadConfig(files, config);
     EXPECT_EQ(Lines(config), c.lines) << c.what;
   }
 }
 
 TEST(ConfigFileTest, NamesMatchTheFileInAnyCaseAndOnlyInTheCurrentDirectory) {
-  TempDir dir;
-  dir.Write("NATALBOX.CFG", "upper\r\n");
-  dir.Write("drop/natalbox.cfg", "elsewhere\r\n");
+  MemoryFileSystem files;
+  files.Put("NATALBOX.CFG", "upper\r\n");
+  files.Put("drop/natalbox.cfg", "elsewhere\r\n");
   Config config;
-  LoadConfig(HostFiles(), config);
+  LoadConfig(files, config);
   EXPECT_EQ(std::string(config[1].view()), "upper");
 
   // Saving replaces that same file; no second name appears beside it.
   config[2] = "two";
-  SaveConfig(HostFiles(), config);
-  EXPECT_EQ(dir.List(), "NATALBOX.CFG drop ");
-  EXPECT_EQ(dir.Read("NATALBOX.CFG"), "upper\r\ntwo\r\n\r\n\r\n\r\n");
-  EXPECT_EQ(dir.Read("drop/natalbox.cfg"), "elsewhere\r\n");
+  SaveConfig(files, config);
+  EXPECT_EQ(files.Names(),
+            (std::vector<std::string>{"NATALBOX.CFG", "drop/natalbox.cfg"}));
+  EXPECT_EQ(files.Get("NATALBOX.CFG"), "upper\r\ntwo\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(files.Get("drop/natalbox.cfg"), "elsewhere\r\n");
 }
 
 TEST(ConfigFileTest, DefaultsAreCreatedByteForByteAndHeldInMemory) {
-  TempDir dir;
+  MemoryFileSystem files;
   Config config;
   config[5] = "old";
-  CreateDefaultConfig(HostFiles(), config);
-  EXPECT_EQ(dir.List(), "natalbox.CFG ");
-  EXPECT_EQ(dir.Read("natalbox.CFG"), kDefaults);
+  CreateDefaultConfig(files, config);
+  EXPECT_EQ(files.Names(), std::vector<std::string>{"natalbox.CFG"});
+  EXPECT_EQ(files.Get("natalbox.CFG"), kDefaults);
   EXPECT_EQ(Lines(config),
             (std::vector<std::string>{"C:\\SF\\WORK", "C:\\SF\\DISPLAY", "30",
                                       "Y", "5"}));
 
   // Over a hand-edited file the defaults replace it whole.
-  dir.Write("natalbox.CFG", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n");
-  CreateDefaultConfig(HostFiles(), config);
-  EXPECT_EQ(dir.Read("natalbox.CFG"), kDefaults);
+  files.Put("natalbox.CFG", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n");
+  CreateDefaultConfig(files, config);
+  EXPECT_EQ(files.Get("natalbox.CFG"), kDefaults);
 }
 
 TEST(ConfigFileTest, SaveWritesAllFiveLinesAndDropsTheRest) {
-  TempDir dir;
-  dir.Write("natalbox.cfg", "a\r\nb\r\nc\r\nd\r\ne\r\nsixth\r\n");
+  MemoryFileSystem files;
+  files.Put("natalbox.cfg", "a\r\nb\r\nc\r\nd\r\ne\r\nsixth\r\n");
   Config config;
-  LoadConfig(HostFiles(), config);
+  LoadConfig(files, config);
   config[3] = "";
   config[4] = Str255(std::string(255, 'z'));
-  SaveConfig(HostFiles(), config);
-  EXPECT_EQ(dir.Read("natalbox.cfg"),
+  SaveConfig(files, config);
+  EXPECT_EQ(files.Get("natalbox.cfg"),
             "a\r\nb\r\n\r\n" + std::string(255, 'z') + "\r\ne\r\n");
 }
 
@@ -127,13 +127,13 @@ TEST(ConfigFileTest, FailuresReportTheirOwnSite) {
        "Runtime error 005 at 0312:0001.\r\n"},
   };
   for (const auto& c : cases) {
-    TempDir dir;
-    dir.Write("natalbox.cfg", kDefaults);
-    FaultyFileSystem faulty(HostFiles(), 1, 5);
+    MemoryFileSystem files;
+    files.Put("natalbox.cfg", kDefaults);
+    FaultyFileSystem faulty(files, 1, 5);
     const Ending ending = RunToEnd([&] { c.step(faulty); });
     EXPECT_EQ(ending.status, 5) << c.what;
     EXPECT_EQ(ending.report, c.report) << c.what;
-    EXPECT_EQ(dir.Read("natalbox.cfg"), kDefaults) << c.what;
+    EXPECT_EQ(files.Get("natalbox.cfg"), kDefaults) << c.what;
   }
 }
 

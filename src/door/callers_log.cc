@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "support/dos_path.h"
@@ -18,6 +19,35 @@ constexpr const char* kEntryHead[] = {kRule, "       Natalbox v2.5"};
 constexpr const char* kNameLead = "        ";
 constexpr const char* kNameTail = " Received a Gift!";
 constexpr const char* kEntryFoot[] = {kRule, " "};
+
+// An append that did not reach its close is put back as it was, but only
+// this run's own bytes go, and only while nothing lies after them: what
+// another writer added, the BBS included, stays where it is.
+void UndoAppend(TextWriter& log) {
+  const PendingAppend& append = log.append;
+  if (log.file.id < 0 || !append.active || !append.touched) return;
+  FileSystem& fs = *log.file.fs;
+  long long ours_end = 0;
+  long long size = 0;
+  if (fs.Tell(log.file.id, &ours_end) != dos::kOk ||
+      fs.Size(log.file.id, &size) != dos::kOk)
+    return;
+  ours_end = std::max(ours_end, append.start);
+  if (ours_end - append.start > append.written ||
+      size != std::max(ours_end, append.size))
+    return;
+  if (append.start < append.size &&
+      fs.Seek(log.file.id, append.start) == dos::kOk)
+    fs.Write(log.file.id, append.tail, append.tail_len);
+  fs.Truncate(log.file.id, append.size);
+}
+
+// Undoes the append when the run ends before the log is closed; goes
+// before the writer gives up its handle.
+struct AppendUndo {
+  TextWriter& log;
+  ~AppendUndo() { UndoAppend(log); }
+};
 
 Str255 LogPath(const Config& config) {
   return JoinPath(config[kWorkPath], kCallersLogName, site::kCallersLogCheck);
@@ -44,6 +74,7 @@ void AppendCallersLog(FileSystem& fs, const Config& config, const Str255& name,
   // outlives the writer.
   const FileHandle lock = LockFile(fs, path, site::kCallersLogLock);
   TextWriter log = AppendText(fs, path, site::kCallersLog);
+  const AppendUndo undo{log};
   long long length = 0;
   const auto write = [&](std::string_view text) {
     WriteText(log, text);

@@ -17,7 +17,8 @@
 #include "testing/drop_files.h"
 #include "testing/fake_console.h"
 #include "testing/faulty_file_system.h"
-#include "testing/std_out_capture.h"
+#include "testing/forwarding_file_system.h"
+#include "testing/std_out_sink.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -61,7 +62,7 @@ void LayTree(const TempDir& dir, const std::string& security) {
 
 std::map<std::string, std::string> Snapshot(const TempDir& dir) {
   std::map<std::string, std::string> files;
-  for (const char* f : kFiles) files[f] = dir.Read(f);
+  for (const char* f : kFiles) files[f] = dir.Has(f) ? dir.Read(f) : "missing";
   return files;
 }
 
@@ -80,17 +81,18 @@ Outcome RunDoorOn(const TempDir& dir, FileSystem& fs) {
   const char* argv[] = {"natalbox", drop.c_str()};
   Outcome outcome;
   InDirectory door(dir.path() + "/door");
-  StdOutCapture capture;
-  outcome.status =
-      RunProgram(Platform{fs, silent, Birthday}, CommandLine{2, argv}, false);
-  outcome.output = capture.Output();
+  StdOutBytes out;
+  outcome.status = RunProgram(Platform{fs, silent, Birthday, out},
+                              CommandLine{2, argv}, false);
+  outcome.output = out.bytes;
   return outcome;
 }
 
 // Runs the door with a file system that fails operation `fail_at` (0: none)
 // with `code`.
 Outcome RunDoor(const TempDir& dir, int fail_at, int code) {
-  FaultyFileSystem faulty(HostFiles(), fail_at, code);
+  HostFileSystem disk;
+  FaultyFileSystem faulty(disk, fail_at, code);
   Outcome outcome = RunDoorOn(dir, faulty);
   outcome.operations = faulty.operations();
   outcome.journal = faulty.journal();
@@ -249,12 +251,12 @@ TEST(DoorFaultsTest, NoDisplayDirectoryChangesNothing) {
 
 // Runs that would write outside the tree are refused: a broken check must
 // not reach the real root.
-class NoRootWrites : public FaultyFileSystem {
+class NoRootWrites : public ForwardingFileSystem {
  public:
-  NoRootWrites() : FaultyFileSystem(HostFiles(), 0, 0) {}
+  using ForwardingFileSystem::ForwardingFileSystem;
   int OpenReplace(std::string_view path, int* handle) override {
     if (path.starts_with("\\")) return dos::kAccessDenied;
-    return FaultyFileSystem::OpenReplace(path, handle);
+    return ForwardingFileSystem::OpenReplace(path, handle);
   }
 };
 
@@ -292,7 +294,8 @@ TEST(DoorFaultsTest, PathsThatNameNoDirectoryChangeNothing) {
     dir.Write("door/natalbox.cfg",
               CrLf({dir.path() + c.work, display, "30", "Y", "10"}));
     const std::map<std::string, std::string> before = Snapshot(dir);
-    NoRootWrites fs;
+    HostFileSystem disk;
+    NoRootWrites fs(disk);
     const Outcome o = RunDoorOn(dir, fs);
     EXPECT_EQ(o.status, 3);
     EXPECT_TRUE(o.output.ends_with(c.report)) << o.output;
@@ -302,17 +305,17 @@ TEST(DoorFaultsTest, PathsThatNameNoDirectoryChangeNothing) {
 
 // The replacement of one file is renamed into place and then reported as
 // failed, as when the sync of its directory fails.
-class DirectorySyncFails : public FaultyFileSystem {
+class DirectorySyncFails : public ForwardingFileSystem {
  public:
-  explicit DirectorySyncFails(std::string name)
-      : FaultyFileSystem(HostFiles(), 0, 0), name_(std::move(name)) {}
+  DirectorySyncFails(FileSystem& disk, std::string name)
+      : ForwardingFileSystem(disk), name_(std::move(name)) {}
   int OpenReplace(std::string_view path, int* handle) override {
-    const int code = FaultyFileSystem::OpenReplace(path, handle);
+    const int code = ForwardingFileSystem::OpenReplace(path, handle);
     if (code == 0 && path.ends_with(name_)) handle_ = *handle;
     return code;
   }
   int Close(int handle) override {
-    const int code = FaultyFileSystem::Close(handle);
+    const int code = ForwardingFileSystem::Close(handle);
     if (code != 0 || handle != handle_) return code;
     handle_ = -1;
     return dos::kWriteFault;
@@ -388,7 +391,8 @@ TEST(DoorFaultsTest, AFailureAfterTheGrantTakesItBack) {
     if (c.fail_at > 0) {
       o = RunDoor(dir, c.fail_at, c.code);
     } else {
-      DirectorySyncFails fs(c.sync_of);
+      HostFileSystem disk;
+      DirectorySyncFails fs(disk, c.sync_of);
       o = RunDoorOn(dir, fs);
     }
     EXPECT_EQ(o.status, c.code);
@@ -421,7 +425,8 @@ TEST(DoorFaultsTest, AListInPlaceBeforeItsFailureKeepsTheGift) {
     ASSERT_EQ(RunDoor(clean, 0, 0).status, 0);
     served = Snapshot(clean);
   }
-  DirectorySyncFails fs("natalbox.dat");
+  HostFileSystem disk;
+  DirectorySyncFails fs(disk, "natalbox.dat");
   const Outcome o = RunDoorOn(dir, fs);
   EXPECT_EQ(o.status, dos::kWriteFault);
   EXPECT_TRUE(o.output.ends_with("Runtime error 160 at 0132:0004.\r\n"))
@@ -458,7 +463,8 @@ TEST(DoorFaultsTest, ATakeBackThatFailsKeepsTheFirstReport) {
     TempDir dir;
     LayTree(dir, "20");
     // The outer file system does not pass its failed operation on.
-    FaultyFileSystem inner(HostFiles(), first - 1 + m, dos::kAccessDenied);
+    HostFileSystem disk;
+    FaultyFileSystem inner(disk, first - 1 + m, dos::kAccessDenied);
     FaultyFileSystem outer(inner, first, dos::kDiskWriteError);
     const Outcome o = RunDoorOn(dir, outer);
     EXPECT_EQ(o.status, dos::kDiskWriteError);

@@ -7,7 +7,7 @@
 
 #include "host/clock.h"
 #include "testing/crlf.h"
-#include "testing/temp_dir.h"
+#include "testing/memory_file_system.h"
 
 namespace {
 
@@ -25,13 +25,12 @@ std::vector<std::string> Lines(const GiftList& list) {
 
 class GiftListTest : public ::testing::Test {
  protected:
-  void Load() { LoadGiftList(HostFiles(), today, list); }
-  void Record(const char* name) {
-    RecordRecipient(HostFiles(), today, list, name);
-  }
+  void Load() { LoadGiftList(files, today, list); }
+  void Record(const char* name) { RecordRecipient(files, today, list, name); }
+  std::string File() const { return files.Get("natalbox.dat"); }
 
   Date today = kJune15;
-  TempDir dir;
+  MemoryFileSystem files;
   GiftList list;
 };
 
@@ -40,7 +39,7 @@ TEST_F(GiftListTest, MissingFileIsCreatedAndReadBack) {
   const std::vector<std::string> fresh = {kToday,     "Not Used", "Not Used",
                                           "Not Used", "Not Used", "Not Used",
                                           "Not Used"};
-  EXPECT_EQ(dir.Read("natalbox.dat"), CrLf(fresh));
+  EXPECT_EQ(File(), CrLf(fresh));
   // Read back with six lines; the seventh stands as "0".
   std::vector<std::string> in_memory = fresh;
   in_memory[6] = "0";
@@ -59,10 +58,10 @@ TEST_F(GiftListTest, TodaysFileIsTakenAsItStands) {
        {kToday, "1", "2", "3", "4", "5", "6"}},
   };
   for (const auto& c : cases) {
-    dir.Write("natalbox.dat", c.bytes);
+    files.Put("natalbox.dat", c.bytes);
     Load();
     EXPECT_EQ(Lines(list), c.lines);
-    EXPECT_EQ(dir.Read("natalbox.dat"), c.bytes);
+    EXPECT_EQ(File(), c.bytes);
   }
 }
 
@@ -72,11 +71,11 @@ TEST_F(GiftListTest, ListOfAnotherDayIsResetInMemoryOnly) {
                                 "monday June 15, 2026\r\nAnn\r\n",
                                 "Monday June 15, 2026 \r\nAnn\r\n", ""};
   for (const std::string& bytes : others) {
-    dir.Write("natalbox.dat", bytes);
+    files.Put("natalbox.dat", bytes);
     Load();
     EXPECT_EQ(Lines(list), (std::vector<std::string>{kToday, "Not Used", "0",
                                                      "0", "0", "0", "0"}));
-    EXPECT_EQ(dir.Read("natalbox.dat"), bytes);
+    EXPECT_EQ(File(), bytes);
   }
 }
 
@@ -87,23 +86,23 @@ TEST_F(GiftListTest, RecordingShiftsTheNamesAndDropsTheSeventh) {
   const std::vector<std::string> expected = {kToday, "C7", "C6", "C5",
                                              "C4",   "C3", "C2"};
   EXPECT_EQ(Lines(list), expected);
-  EXPECT_EQ(dir.Read("natalbox.dat"), CrLf(expected));
+  EXPECT_EQ(File(), CrLf(expected));
 }
 
 TEST_F(GiftListTest, RecordingOnANewDayKeepsOnlyThatCaller) {
-  dir.Write("natalbox.dat", kYesterdayFile);
+  files.Put("natalbox.dat", kYesterdayFile);
   Load();
   Record("John Smith");
-  EXPECT_EQ(dir.Read("natalbox.dat"),
+  EXPECT_EQ(File(),
             CrLf({kToday, "John Smith", "Not Used", "0", "0", "0", "0"}));
 }
 
 TEST_F(GiftListTest, RecordingDatesTheFileAtTheMomentOfWriting) {
-  dir.Write("natalbox.dat", CrLf({kToday, "Ann", "0", "0", "0", "0", "0"}));
+  files.Put("natalbox.dat", CrLf({kToday, "Ann", "0", "0", "0", "0", "0"}));
   Load();
   today = {2026, 6, 16, 2};  // midnight passes during the run
   Record("Bob");
-  EXPECT_EQ(dir.Read("natalbox.dat"),
+  EXPECT_EQ(File(),
             CrLf({"Tuesday June 16, 2026", "Bob", "Ann", "0", "0", "0", "0"}));
 }
 

@@ -7,8 +7,8 @@
 
 #include "testing/crlf.h"
 #include "testing/faulty_file_system.h"
+#include "testing/memory_file_system.h"
 #include "testing/program_end.h"
-#include "testing/temp_dir.h"
 
 namespace {
 
@@ -88,14 +88,15 @@ class GrantTimeTest : public ::testing::Test {
     Config config;
     config[kExtraMinutes] = minutes;
     grant = {};
-    sf = GrantTime(HostFiles(), Path(), config, grant);
+    sf = GrantTime(files, Path(), config, grant);
   }
-  Str255 Path() const {
-    return Str255(dir.path()) + std::string_view("\\Node1\\sfdoors.dat");
+  static Str255 Path() { return Str255("\\bbs\\Node1\\sfdoors.dat"); }
+  void Lay(std::string_view bytes) {
+    files.Put("/bbs/Node1/SFDOORS.DAT", bytes);
   }
-  std::string Result() { return dir.Read("Node1/SFDOORS.DAT"); }
+  std::string Result() const { return files.Get("/bbs/Node1/SFDOORS.DAT"); }
 
-  TempDir dir;
+  MemoryFileSystem files;
   SfDoorsLines sf;
   TimeGrant grant;
 };
@@ -131,7 +132,7 @@ TEST_F(GrantTimeTest, Line16HoldsTheMinutesInSeconds) {
       {"-99999999999999999999", "-32768"},
   };
   for (const auto& c : cases) {
-    dir.Write("Node1/SFDOORS.DAT", Numbered(1, 34));
+    Lay(Numbered(1, 34));
     Grant(c.minutes);
     std::string expected =
         Numbered(1, 15) + c.seconds + "\r\n" + Numbered(17, 34);
@@ -148,15 +149,28 @@ TEST_F(GrantTimeTest, KeepsWhatLiesBeyondTheLinesItKnows) {
                               "\r\nL4 \n inside\r\nL5\r" + Numbered(6, 15);
   std::string old_line_16 = std::string(300, '9') + "\r\n";
   std::string beyond = "L35\rL36\nL37\r\n" + long_line + "\r\nlast, no end";
-  dir.Write("Node1/SFDOORS.DAT", lines_1_to_15 + old_line_16 +
-                                     Numbered(17, 34) + beyond +
-                                     "\x1A after the end of text\r\n");
+  Lay(lines_1_to_15 + old_line_16 + Numbered(17, 34) + beyond +
+      "\x1A after the end of text\r\n");
   Grant("30");
   EXPECT_EQ(Result(), "L1\r\nJohn Smith\r\n" + long_line +
                           "\r\nL4 \n inside\r\nL5\r\n" + Numbered(6, 15) +
                           "1800\r\n" + Numbered(17, 34) + beyond);
   EXPECT_EQ(sf[kSfDoorsNameLine].view(), "John Smith");
   EXPECT_EQ(sf[3].view(), std::string(255, 'a'));
+}
+
+// A byte 0 is a byte of its line like any other: nothing after it is lost,
+// in the lines read or in what is copied past them.
+TEST_F(GrantTimeTest, AByte0IsAnOrdinaryByteOfItsLine) {
+  const std::string zero(1, '\0');
+  const std::string line_2 = "Jo" + zero + "hn";
+  const std::string beyond = "L35 " + zero + " after\r\n" + zero + "\r\nlast";
+  Lay("L1\r\n" + line_2 + "\r\n" + Numbered(3, 15) + "old" + zero + "16\r\n" +
+      Numbered(17, 33) + "L34" + zero + "\r\n" + beyond);
+  Grant("2");
+  EXPECT_EQ(Result(), "L1\r\n" + line_2 + "\r\n" + Numbered(3, 15) + "120\r\n" +
+                          Numbered(17, 33) + "L34" + zero + "\r\n" + beyond);
+  EXPECT_EQ(sf[kSfDoorsNameLine].view(), line_2);
 }
 
 TEST_F(GrantTimeTest, ShortFileIsWrittenBackWith34Lines) {
@@ -169,7 +183,7 @@ TEST_F(GrantTimeTest, ShortFileIsWrittenBackWith34Lines) {
       {"", "\r\n\r\n\r\n"},
   };
   for (const auto& c : cases) {
-    dir.Write("Node1/SFDOORS.DAT", c.bytes);
+    Lay(c.bytes);
     Grant("1");
     std::string expected = c.lines_1_to_3;
     for (int i = 4; i <= 34; ++i) expected += i == 16 ? "60\r\n" : "\r\n";
@@ -178,20 +192,21 @@ TEST_F(GrantTimeTest, ShortFileIsWrittenBackWith34Lines) {
 }
 
 TEST_F(GrantTimeTest, UnreadableFileEndsTheRunAndChangesNothing) {
-  dir.Write("Node1/SFDOORS.DAT/inside", "a directory in the file's place");
+  files.Put("/bbs/Node1/SFDOORS.DAT/inside", "a directory in the file's place");
   Ending ending = RunToEnd([&] { Grant("30"); });
   EXPECT_EQ(ending.status, 5);
   EXPECT_EQ(ending.report, "Runtime error 005 at 0140:0001.\r\n");
-  EXPECT_EQ(dir.List("Node1"), "SFDOORS.DAT ");
+  EXPECT_EQ(files.Names(),
+            std::vector<std::string>{"/bbs/Node1/SFDOORS.DAT/inside"});
 }
 
 TEST_F(GrantTimeTest, TakingBackGivesLine16ItsOldTextAgain) {
   const std::string old_file = Numbered(1, 15) + "120\r\n" + Numbered(17, 40);
-  dir.Write("Node1/SFDOORS.DAT", old_file);
+  Lay(old_file);
   Grant("30");
-  TakeBackTime(HostFiles(), Path(), grant);
+  TakeBackTime(files, Path(), grant);
   EXPECT_EQ(Result(), old_file);
-  EXPECT_EQ(dir.List("Node1"), "SFDOORS.DAT ");
+  EXPECT_EQ(files.Names(), std::vector<std::string>{"/bbs/Node1/SFDOORS.DAT"});
 }
 
 // Only the grant's own line 16 is taken back; a file that does not hold it
@@ -206,13 +221,12 @@ TEST_F(GrantTimeTest, TakingBackLeavesALine16ThatIsNotTheGrant) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    dir.Write("Node1/SFDOORS.DAT",
-              Numbered(1, 15) + "120\r\n" + Numbered(17, 34));
+    Lay(Numbered(1, 15) + "120\r\n" + Numbered(17, 34));
     Grant("30");
     const std::string now =
         Numbered(1, 15) + c.now_line_16 + "\r\n" + Numbered(17, 34);
-    dir.Write("Node1/SFDOORS.DAT", now);
-    FaultyFileSystem journal(HostFiles(), 0, 0);
+    Lay(now);
+    FaultyFileSystem journal(files, 0, 0);
     TakeBackTime(journal, Path(), grant);
     EXPECT_EQ(Result(), now);
     for (const std::string& op : journal.journal())

@@ -4,7 +4,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <limits.h>
 #include <signal.h>
 #include <stddef.h>
 #include <stdio.h>
@@ -18,22 +17,20 @@
 #include <algorithm>
 
 #include "host/host_error.h"
+#include "host/system_call.h"
 
 namespace {
 
-constexpr int kMaxHandles = 4;
 constexpr int kLockPollMs = 10;
 
-struct OpenFile {
-  bool in_use;
-  int fd;
-  bool replace;
-  int dir_len;  // of target_path, with its last '/'
-  char temp_path[PATH_MAX];
-  char target_path[PATH_MAX];
-};
+using OpenFile = HostFileSystem::OpenFile;
+using DirectoryCache = HostFileSystem::DirectoryCache;
+using ResolvedDirectory = HostFileSystem::ResolvedDirectory;
 
-OpenFile open_files[kMaxHandles];
+// The instance whose replacements an ending signal removes: OnEnd and
+// OnPipe of host/signals.cc read it through RemoveReplacementFiles. Set
+// before the instance holds a replacement, cleared when it goes.
+const HostFileSystem* signal_instance = nullptr;
 
 bool HasWildcard(const char* name) {
   return strchr(name, '*') != nullptr || strchr(name, '?') != nullptr;
@@ -62,6 +59,14 @@ bool EqualFolded(const char* a, const char* b) {
 
 enum class Presence { kFound, kNoName, kNoDirectory };
 
+// A DOS path as a host path: backslashes become separators and each
+// component takes the spelling it has on disk.
+struct Resolved {
+  char path[PATH_MAX];
+  int last;  // offset of the final component
+  Presence presence;
+};
+
 // For a directory that may be searched but not listed: the name as
 // written, in upper case, in lower case. `dir` is empty or ends in '/'.
 int ProbeSpellings(const char* dir, const char* name, char* found,
@@ -75,7 +80,7 @@ int ProbeSpellings(const char* dir, const char* name, char* found,
     for (size_t i = 0; i <= len; ++i)
       path[dir_len + i] = form == 0 ? name[i] : FoldAscii(name[i], form == 1);
     struct stat st;
-    if (lstat(path, &st) == 0) {
+    if (Sys(lstat, path, &st) == 0) {
       memcpy(found, path + dir_len, len + 1);
       *presence = Presence::kFound;
       return dos::kOk;
@@ -91,24 +96,29 @@ struct Listing {
   int fd;
   int length;
   int at;
+  int error;  // the DOS code of a read of the listing that failed
   alignas(dirent64) char buffer[4096];
 };
 
 // `dir` is empty or ends in '/'; false with errno set when it cannot be
 // opened.
 bool OpenListing(const char* dir, Listing* listing) {
-  listing->fd = open(*dir ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  listing->length = listing->at = 0;
+  listing->fd = Sys(open, *dir ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  listing->length = listing->at = listing->error = 0;
   return listing->fd >= 0;
 }
 
-// The next entry, or null at the end (errno 0) or on a failure.
+// The next entry, or null at the end or on a failure (listing->error).
 inline const dirent64* NextEntry(Listing* listing) {
   if (listing->at == listing->length) {
     const ssize_t n =
-        getdents64(listing->fd, listing->buffer, sizeof listing->buffer);
-    // As readdir: a directory removed while it is read has simply ended.
-    if (n == 0 || (n < 0 && errno == ENOENT)) errno = 0;
+        Sys(getdents64, listing->fd, listing->buffer, sizeof listing->buffer);
+    if (n < 0) {
+      // A directory removed while it is read did not end: what it held is
+      // not known, and a name not seen is no name missing.
+      listing->error = errno == ENOENT ? dos::kReadFault
+                                       : HostErrorToDos(errno, HostOp::kRead);
+    }
     if (n <= 0) return nullptr;
     listing->length = static_cast<int>(n);
     listing->at = 0;
@@ -148,37 +158,34 @@ int FindFolded(const char* dir, const char* name, char* found,
       *presence = Presence::kFound;
     }
   }
-  const int search_errno = errno;
-  close(listing.fd);
-  if (search_errno != 0) return HostErrorToDos(search_errno, HostOp::kRead);
+  CloseFd(listing.fd);
+  return listing.error;
+}
+
+// A pattern is no name to fold: only an entry of that very name. `out`
+// holds the directory, ending in '/' or empty; the name is put after it.
+int FindVerbatim(char* out, size_t o, const char* name, size_t len, char* found,
+                 Presence* presence) {
+  memcpy(out + o, name, len + 1);
+  struct stat st;
+  *presence = Presence::kFound;
+  if (Sys(lstat, out, &st) != 0) {
+    if (errno == ENOTDIR)
+      *presence = Presence::kNoDirectory;
+    else if (errno == ENOENT)
+      *presence = Presence::kNoName;
+    else
+      return HostErrorToDos(errno, HostOp::kOpen);
+  }
+  out[o] = '\0';
+  if (*presence == Presence::kFound) memcpy(found, name, len + 1);
   return dos::kOk;
 }
 
-// A DOS path as a host path: backslashes become separators and each
-// component takes the spelling it has on disk.
-struct Resolved {
-  char path[PATH_MAX];
-  int last;  // offset of the final component
-  Presence presence;
-};
-
-// The directories of the last absolute paths resolved, as they were found.
-// The program creates, replaces and removes only files, never a directory,
-// so none of its own writes can change how a directory resolves. Only
-// absolute ones: a relative one is another after a change of directory.
-struct ResolvedDirectory {
-  int asked_length;  // 0 in an unused slot
-  char asked[PATH_MAX];
-  int resolved_length;
-  char resolved[PATH_MAX];
-};
-constexpr int kResolvedDirectories = 4;
-ResolvedDirectory resolved_directories[kResolvedDirectories];
-int next_resolved_directory = 0;
-
-const ResolvedDirectory* FindResolvedDirectory(const char* asked,
+const ResolvedDirectory* FindResolvedDirectory(const DirectoryCache& cache,
+                                               const char* asked,
                                                size_t length) {
-  for (const ResolvedDirectory& d : resolved_directories) {
+  for (const ResolvedDirectory& d : cache.entries) {
     if (d.asked_length == static_cast<int>(length) &&
         memcmp(d.asked, asked, length) == 0)
       return &d;
@@ -186,56 +193,69 @@ const ResolvedDirectory* FindResolvedDirectory(const char* asked,
   return nullptr;
 }
 
-void RememberResolvedDirectory(const char* asked, size_t length,
-                               const char* resolved, size_t resolved_length) {
-  ResolvedDirectory& d = resolved_directories[next_resolved_directory];
-  next_resolved_directory =
-      (next_resolved_directory + 1) % kResolvedDirectories;
+void RememberResolvedDirectory(DirectoryCache& cache, const char* asked,
+                               size_t length, const char* resolved,
+                               size_t resolved_length) {
+  ResolvedDirectory& d = cache.entries[cache.next];
+  cache.next = (cache.next + 1) % DirectoryCache::kSize;
   memcpy(d.asked, asked, length);
   d.asked_length = static_cast<int>(length);
   memcpy(d.resolved, resolved, resolved_length);
   d.resolved_length = static_cast<int>(resolved_length);
 }
 
-int ResolvePath(std::string_view dos_path, Resolved* r) {
+// The host path as asked, with '/' for every backslash; false when it is
+// empty or too long.
+bool HostSpelling(std::string_view dos_path, char* path, size_t* n) {
+  if (dos_path.empty() || dos_path.size() >= PATH_MAX - 1) return false;
+  *n = 0;
+  for (char c : dos_path) path[(*n)++] = (c == '\\') ? '/' : c;
+  path[*n] = '\0';
+  return true;
+}
+
+// Where the resolution of `path` begins: its root, and for an absolute
+// path the directory resolved before when the cache has it. Gives how
+// much of `path` is taken (`*i`) and written (`*o`), and the length of the
+// directory to remember once it is reached, 0 for none.
+size_t StartResolution(const DirectoryCache& cache, const char* path, size_t n,
+                       char* out, size_t* i, size_t* o) {
+  *i = *o = 0;
+  if (path[0] == '/') {
+    out[(*o)++] = '/';
+    while (path[*i] == '/') ++*i;
+  }
+  out[*o] = '\0';
+  if (path[0] != '/' || path[n - 1] == '/') return 0;
+  const size_t directory_length =
+      static_cast<size_t>(strrchr(path, '/') - path) + 1;
+  const ResolvedDirectory* d =
+      FindResolvedDirectory(cache, path, directory_length);
+  if (d == nullptr) return directory_length;
+  memcpy(out, d->resolved, d->resolved_length);
+  *o = d->resolved_length;
+  out[*o] = '\0';
+  *i = directory_length;
+  return 0;
+}
+
+int ResolvePath(DirectoryCache& cache, std::string_view dos_path, Resolved* r) {
   r->presence = Presence::kFound;
-  if (dos_path.empty() || dos_path.size() >= PATH_MAX - 1)
-    return dos::kPathNotFound;
   char path[PATH_MAX];
   size_t n = 0;
-  for (char c : dos_path) path[n++] = (c == '\\') ? '/' : c;
-  path[n] = '\0';
-
+  if (!HostSpelling(dos_path, path, &n)) return dos::kPathNotFound;
   char* out = r->path;
-  size_t o = 0;
   size_t i = 0;
-  if (path[0] == '/') {
-    out[o++] = '/';
-    while (path[i] == '/') ++i;
-  }
-  out[o] = '\0';
-  // Where the final component begins; 0 when the path has no directory of
-  // its own to remember.
-  size_t directory_length = 0;
-  if (path[0] == '/' && path[n - 1] != '/') {
-    directory_length = static_cast<size_t>(strrchr(path, '/') - path) + 1;
-    if (const ResolvedDirectory* d =
-            FindResolvedDirectory(path, directory_length)) {
-      memcpy(out, d->resolved, d->resolved_length);
-      o = d->resolved_length;
-      out[o] = '\0';
-      i = directory_length;
-      directory_length = 0;
-    }
-  }
+  size_t o = 0;
+  const size_t directory_length = StartResolution(cache, path, n, out, &i, &o);
   while (true) {
-    size_t start = i;
+    const size_t start = i;
     if (start == directory_length && directory_length > 1)
-      RememberResolvedDirectory(path, directory_length, out, o);
+      RememberResolvedDirectory(cache, path, directory_length, out, o);
     while (path[i] != '\0' && path[i] != '/') ++i;
-    size_t len = i - start;
+    const size_t len = i - start;
     while (path[i] == '/') ++i;
-    bool final = path[i] == '\0';
+    const bool final = path[i] == '\0';
     if (len == 0) {  // the path ended in a separator: the directory itself
       r->last = static_cast<int>(o);
       return dos::kOk;
@@ -246,43 +266,28 @@ int ResolvePath(std::string_view dos_path, Resolved* r) {
     name[len] = '\0';
     char found[NAME_MAX + 1];
     Presence presence = Presence::kFound;
-    if (HasWildcard(name)) {
-      // A pattern is no name to fold: only an entry of that very name.
-      memcpy(out + o, name, len + 1);
-      struct stat st;
-      if (lstat(out, &st) != 0) {
-        if (errno == ENOTDIR)
-          presence = Presence::kNoDirectory;
-        else if (errno == ENOENT)
-          presence = Presence::kNoName;
-        else
-          return HostErrorToDos(errno, HostOp::kOpen);
-      }
-      if (presence == Presence::kFound) memcpy(found, name, len + 1);
-    } else if (int err = FindFolded(out, name, found, &presence)) {
+    if (const int err = HasWildcard(name)
+                            ? FindVerbatim(out, o, name, len, found, &presence)
+                            : FindFolded(out, name, found, &presence))
       return err;
-    }
-    size_t dir_len = o;
-    memcpy(out + dir_len, presence == Presence::kFound ? found : name, len + 1);
-    o = dir_len + len;
+    memcpy(out + o, presence == Presence::kFound ? found : name, len + 1);
+    r->last = static_cast<int>(o);
+    o += len;
     if (presence != Presence::kFound) {
       // A name missing on the way is a directory missing.
       r->presence = final ? presence : Presence::kNoDirectory;
-      r->last = static_cast<int>(dir_len);
       return dos::kOk;
     }
-    if (final) {
-      r->last = static_cast<int>(dir_len);
-      return dos::kOk;
-    }
+    if (final) return dos::kOk;
     out[o++] = '/';
     out[o] = '\0';
   }
 }
 
 // For what must be there: its resolution, or the code for its absence.
-int ResolveExisting(std::string_view dos_path, Resolved* r) {
-  if (int err = ResolvePath(dos_path, r)) return err;
+int ResolveExisting(DirectoryCache& cache, std::string_view dos_path,
+                    Resolved* r) {
+  if (int err = ResolvePath(cache, dos_path, r)) return err;
   if (r->presence == Presence::kNoName) return dos::kFileNotFound;
   if (r->presence == Presence::kNoDirectory) return dos::kPathNotFound;
   return dos::kOk;
@@ -307,9 +312,8 @@ int MatchPattern(const Resolved& r) {
       break;
     }
   }
-  if (result != dos::kOk && errno != 0)
-    result = HostErrorToDos(errno, HostOp::kRead);
-  close(listing.fd);
+  if (listing.error != dos::kOk) result = listing.error;
+  CloseFd(listing.fd);
   return result;
 }
 
@@ -317,19 +321,19 @@ int MatchPattern(const Resolved& r) {
 // a file's place is refused before it is opened, and no open waits.
 int OpenRegular(const char* host, int flags, int* fd) {
   struct stat st;
-  if (stat(host, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
+  if (Sys(stat, host, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
   if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
-  *fd = open(host, flags | O_NONBLOCK | O_CLOEXEC);
+  *fd = Sys(open, host, flags | O_NONBLOCK | O_CLOEXEC);
   if (*fd < 0) return HostErrorToDos(errno, HostOp::kOpen);
   int err = dos::kOk;
   int fl = 0;
-  if (fstat(*fd, &st) != 0 || (fl = fcntl(*fd, F_GETFL)) < 0 ||
-      fcntl(*fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+  if (Sys(fstat, *fd, &st) != 0 || (fl = Sys(fcntl, *fd, F_GETFL)) < 0 ||
+      Sys(fcntl, *fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
     err = HostErrorToDos(errno, HostOp::kOpen);
   } else if (!S_ISREG(st.st_mode)) {  // swapped since the stat
     err = dos::kAccessDenied;
   }
-  if (err != dos::kOk) close(*fd);
+  if (err != dos::kOk) CloseFd(*fd);
   return err;
 }
 
@@ -340,39 +344,129 @@ int SyncDirectory(const char* path, int dir_len) {
   char dir[PATH_MAX];
   memcpy(dir, path, dir_len);
   dir[dir_len] = '\0';
-  int fd = open(dir_len ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = Sys(open, dir_len ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && errno == EACCES) return dos::kOk;
   if (fd < 0) return HostErrorToDos(errno, HostOp::kWrite);
   int err = dos::kOk;
-  if (fsync(fd) != 0 && errno != EINVAL)
+  if (Sys(fsync, fd) != 0 && errno != EINVAL)
     err = HostErrorToDos(errno, HostOp::kWrite);
-  close(fd);
+  CloseFd(fd);
   return err;
 }
 
-int NewHandle() {
-  for (int h = 0; h < kMaxHandles; ++h) {
-    if (!open_files[h].in_use) {
-      open_files[h].in_use = true;
-      open_files[h].fd = -1;
-      open_files[h].replace = false;
-      return h;
-    }
+// What a replacement must keep of the file it replaces, or give a new one.
+struct ReplaceTarget {
+  mode_t mode;
+  bool keep_owner;
+  uid_t uid;
+  gid_t gid;
+};
+
+// The file a replacement goes to: through a link, the link's target, so
+// that the sysop's layout stays. Rewrites `host` and `*last` to it.
+int FindReplaceTarget(const Resolved& r, char* host, int* last,
+                      ReplaceTarget* target) {
+  memcpy(host, r.path, strlen(r.path) + 1);
+  *last = r.last;
+  if (r.presence != Presence::kFound) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    *target = {0666 & ~mask, false, 0, 0};
+    return dos::kOk;
   }
-  return -1;
+  struct stat st;
+  if (Sys(lstat, host, &st) == 0 && S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (realpath(host, real) == nullptr)
+      return HostErrorToDos(errno, HostOp::kOpen);
+    memcpy(host, real, strlen(real) + 1);
+    const char* slash = strrchr(host, '/');
+    *last = slash ? static_cast<int>(slash - host + 1) : 0;
+  }
+  if (Sys(stat, host, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
+  if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
+  // The new file must not slip past what the old one forbids.
+  if (Sys(faccessat, AT_FDCWD, host, W_OK, AT_EACCESS) != 0)
+    return HostErrorToDos(errno, HostOp::kOpen);
+  *target = {static_cast<mode_t>(st.st_mode & 07777), true, st.st_uid,
+             st.st_gid};
+  return dos::kOk;
 }
 
-OpenFile* Get(int handle) {
-  if (handle < 0 || handle >= kMaxHandles || !open_files[handle].in_use)
-    return nullptr;
-  return &open_files[handle];
+constexpr char kTempName[] = ".natalbox-XXXXXX";
+
+// mkostemp fills in the X's of its pattern even when it fails; a call
+// made again starts from the pattern.
+int MakeTempFile(char* path, size_t name_at) {
+  memcpy(path + name_at, kTempName, sizeof kTempName);
+  return mkostemp(path, O_CLOEXEC);
+}
+
+// Makes the new file beside the target. A signal that ends the program
+// removes the new file, so the file is made and entered in the table with
+// no signal in between.
+int CreateReplacement(OpenFile& f) {
+  memcpy(f.temp_path, f.target_path, f.dir_len);
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  const int fd = Sys(MakeTempFile, f.temp_path, static_cast<size_t>(f.dir_len));
+  const int saved_errno = errno;
+  if (fd >= 0) {
+    f.fd = fd;
+    f.replace = true;
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return fd >= 0 ? dos::kOk : HostErrorToDos(saved_errno, HostOp::kOpen);
+}
+
+// Only root may give a file away; for anyone else the owner is theirs.
+// The mode comes after, as a change of owner clears set-user-ID and
+// set-group-ID.
+int TakeOwnerAndMode(int fd, const ReplaceTarget& target) {
+  if ((target.keep_owner &&
+       (target.uid != geteuid() || target.gid != getegid()) &&
+       Sys(fchown, fd, target.uid, target.gid) != 0 && errno != EPERM) ||
+      Sys(fchmod, fd, target.mode) != 0)
+    return HostErrorToDos(errno, HostOp::kOpen);
+  return dos::kOk;
+}
+
+// Writes all of `buf`, as far as the file takes it.
+int WriteAll(int fd, const char* buf, int n) {
+  while (n > 0) {
+    const ssize_t w = Sys(write, fd, buf, static_cast<size_t>(n));
+    if (w < 0) return HostErrorToDos(errno, HostOp::kWrite);
+    if (w == 0) return dos::kDiskWriteError;
+    buf += w;
+    n -= static_cast<int>(w);
+  }
+  return dos::kOk;
+}
+
+// Puts a finished replacement in place of its target: its bytes on disk
+// before the rename, the rename on disk after it. The new file goes on any
+// failure before the rename.
+int CommitReplacement(OpenFile& f) {
+  int err = dos::kOk;
+  if (Sys(fsync, f.fd) != 0) err = HostErrorToDos(errno, HostOp::kWrite);
+  if (CloseFd(f.fd) != 0 && err == dos::kOk)
+    err = HostErrorToDos(errno, HostOp::kWrite);
+  f.fd = -1;
+  if (err == dos::kOk && Sys(rename, f.temp_path, f.target_path) != 0)
+    err = HostErrorToDos(errno, HostOp::kWrite);
+  if (err != dos::kOk) {
+    Sys(unlink, f.temp_path);
+    return err;
+  }
+  return SyncDirectory(f.target_path, f.dir_len);
 }
 
 static_assert(sizeof EntryInfo{}.host_path == PATH_MAX);
 
 // Checked for the effective user, as the kernel checks an open.
 bool Allowed(const char* path, int mode) {
-  return faccessat(AT_FDCWD, path, mode, AT_EACCESS) == 0;
+  return Sys(faccessat, AT_FDCWD, path, mode, AT_EACCESS) == 0;
 }
 
 // `path` from the root: a relative one is put after the current directory,
@@ -389,298 +483,253 @@ int FromRoot(const char* path, char* out) {
   return n >= 0 && n < PATH_MAX ? dos::kOk : dos::kPathNotFound;
 }
 
-class HostFileSystem : public FileSystem {
- public:
-  int Exists(std::string_view path) override {
-    if (path.empty()) return dos::kFileNotFound;  // no name, no entry
-    Resolved r;
-    if (int err = ResolvePath(path, &r)) return err;
-    if (r.presence == Presence::kFound) return dos::kOk;
-    if (r.presence == Presence::kNoDirectory || !HasWildcard(r.path + r.last))
-      return dos::kFileNotFound;
-    return MatchPattern(r);
-  }
-
-  int OpenRead(std::string_view path, int* handle) override {
-    Resolved r;
-    if (int err = ResolveExisting(path, &r)) return err;
-    int fd = -1;
-    if (int err = OpenRegular(r.path, O_RDONLY, &fd)) return err;
-    return Adopt(fd, handle);
-  }
-
-  int Read(int handle, char* buf, int n, int* got) override {
-    OpenFile* f = Get(handle);
-    if (f == nullptr) return dos::kInvalidHandle;
-    ssize_t r;
-    do {
-      r = read(f->fd, buf, n);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) return HostErrorToDos(errno, HostOp::kRead);
-    *got = static_cast<int>(r);
-    return dos::kOk;
-  }
-
-  int OpenReplace(std::string_view path, int* handle) override {
-    Resolved r;
-    if (int err = ResolvePath(path, &r)) return err;
-    if (r.presence == Presence::kNoDirectory) return dos::kPathNotFound;
-    char* host = r.path;
-    int last = r.last;
-    mode_t mode;
-    struct stat st;
-    bool keep_owner = false;
-    if (r.presence == Presence::kFound) {
-      char real[PATH_MAX];
-      // Replacing a link's target, not the link, keeps the sysop's layout.
-      if (lstat(host, &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (realpath(host, real) == nullptr)
-          return HostErrorToDos(errno, HostOp::kOpen);
-        memcpy(host, real, strlen(real) + 1);
-        char* slash = strrchr(host, '/');
-        last = slash ? static_cast<int>(slash - host + 1) : 0;
-      }
-      if (stat(host, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
-      if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
-      // The new file must not slip past what the old one forbids.
-      if (faccessat(AT_FDCWD, host, W_OK, AT_EACCESS) != 0)
-        return HostErrorToDos(errno, HostOp::kOpen);
-      mode = st.st_mode & 07777;
-      keep_owner = true;
-    } else {
-      mode_t mask = umask(0);
-      umask(mask);
-      mode = 0666 & ~mask;
-    }
-    int h = NewHandle();
-    if (h < 0) return dos::kTooManyOpenFiles;
-    OpenFile& f = open_files[h];
-    memcpy(f.target_path, host, strlen(host) + 1);
-    f.dir_len = last;
-    if (f.dir_len + 20 >= PATH_MAX) {
-      f.in_use = false;
-      return dos::kPathNotFound;
-    }
-    memcpy(f.temp_path, host, f.dir_len);
-    static constexpr char kTempName[] = ".natalbox-XXXXXX";
-    memcpy(f.temp_path + f.dir_len, kTempName, sizeof kTempName);
-    // A signal that ends the program removes the new file, so the file is
-    // made and entered in the table with no signal in between.
-    sigset_t all, old;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &old);
-    const int fd = mkostemp(f.temp_path, O_CLOEXEC);
-    const int saved_errno = errno;
-    if (fd >= 0) {
-      f.fd = fd;
-      f.replace = true;
-    }
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-    if (fd < 0) {
-      f.in_use = false;
-      return HostErrorToDos(saved_errno, HostOp::kOpen);
-    }
-    // Only root may give a file away; for anyone else the owner is theirs.
-    // The mode comes after, as a change of owner clears set-user-ID and
-    // set-group-ID.
-    if ((keep_owner && (st.st_uid != geteuid() || st.st_gid != getegid()) &&
-         fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM) ||
-        fchmod(fd, mode) != 0) {
-      int err = HostErrorToDos(errno, HostOp::kOpen);
-      Discard(h);
-      return err;
-    }
-    *handle = h;
-    return dos::kOk;
-  }
-
-  int OpenAppend(std::string_view path, int* handle) override {
-    Resolved r;
-    if (int err = ResolveExisting(path, &r)) return err;
-    int fd = -1;
-    // Appending writers on several nodes each land whole at the end.
-    if (int err = OpenRegular(r.path, O_RDWR | O_APPEND, &fd)) return err;
-    return Adopt(fd, handle);
-  }
-
-  int Size(int handle, long long* size) override {
-    OpenFile* f = Get(handle);
-    if (f == nullptr) return dos::kInvalidHandle;
-    struct stat st;
-    if (fstat(f->fd, &st) != 0) return HostErrorToDos(errno, HostOp::kRead);
-    *size = st.st_size;
-    return dos::kOk;
-  }
-
-  int ReadAt(int handle, long long offset, char* buf, int n,
-             int* got) override {
-    OpenFile* f = Get(handle);
-    if (f == nullptr) return dos::kInvalidHandle;
-    ssize_t r;
-    do {
-      r = pread(f->fd, buf, n, offset);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) return HostErrorToDos(errno, HostOp::kRead);
-    *got = static_cast<int>(r);
-    return dos::kOk;
-  }
-
-  int Truncate(int handle, long long size) override {
-    OpenFile* f = Get(handle);
-    if (f == nullptr) return dos::kInvalidHandle;
-    if (ftruncate(f->fd, size) != 0)
-      return HostErrorToDos(errno, HostOp::kWrite);
-    return dos::kOk;
-  }
-
-  int Seek(int handle, long long offset) override {
-    OpenFile* f = Get(handle);
-    if (f == nullptr) return dos::kInvalidHandle;
-    int flags = fcntl(f->fd, F_GETFL);
-    if (flags < 0 || fcntl(f->fd, F_SETFL, flags & ~O_APPEND) != 0 ||
-        lseek(f->fd, offset, SEEK_SET) < 0)
-      return HostErrorToDos(errno, HostOp::kRead);
-    return dos::kOk;
-  }
-
-  int Tell(int handle, long long* offset) override {
-    OpenFile* f = Get(handle);
-    if (f == nullptr) return dos::kInvalidHandle;
-    const off_t at = lseek(f->fd, 0, SEEK_CUR);
-    if (at < 0) return HostErrorToDos(errno, HostOp::kRead);
-    *offset = at;
-    return dos::kOk;
-  }
-
-  int Write(int handle, const char* buf, int n) override {
-    OpenFile* f = Get(handle);
-    if (f == nullptr) return dos::kInvalidHandle;
-    while (n > 0) {
-      ssize_t w = write(f->fd, buf, n);
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) return HostErrorToDos(errno, HostOp::kWrite);
-      if (w == 0) return dos::kDiskWriteError;
-      buf += w;
-      n -= static_cast<int>(w);
-    }
-    return dos::kOk;
-  }
-
-  int Close(int handle) override {
-    OpenFile* f = Get(handle);
-    if (f == nullptr) return dos::kInvalidHandle;
-    if (!f->replace) {
-      int r = close(f->fd);
-      f->in_use = false;
-      return r == 0 ? dos::kOk : HostErrorToDos(errno, HostOp::kWrite);
-    }
-    int err = dos::kOk;
-    if (fsync(f->fd) != 0) err = HostErrorToDos(errno, HostOp::kWrite);
-    if (close(f->fd) != 0 && err == dos::kOk)
-      err = HostErrorToDos(errno, HostOp::kWrite);
-    f->fd = -1;
-    if (err == dos::kOk && rename(f->temp_path, f->target_path) != 0)
-      err = HostErrorToDos(errno, HostOp::kWrite);
-    if (err != dos::kOk) {
-      unlink(f->temp_path);
-    } else {
-      err = SyncDirectory(f->target_path, f->dir_len);
-    }
-    f->in_use = false;
-    return err;
-  }
-
-  void Discard(int handle) override {
-    OpenFile* f = Get(handle);
-    if (f == nullptr) return;
-    if (f->fd >= 0) close(f->fd);
-    if (f->replace) unlink(f->temp_path);
-    f->in_use = false;
-  }
-
-  int Inspect(std::string_view path, EntryInfo* info) override {
-    *info = {};
-    Resolved r;
-    const int err = ResolveExisting(path, &r);
-    if (err != dos::kOk) {
-      // Where the lookup stopped tells little: the whole path as asked.
-      char asked[PATH_MAX];
-      const size_t n = std::min(path.size(), sizeof asked - 1);
-      for (size_t i = 0; i < n; ++i) asked[i] = path[i] == '\\' ? '/' : path[i];
-      asked[n] = '\0';
-      if (int cwd_err = FromRoot(asked, info->host_path)) return cwd_err;
-      return err;
-    }
-    if (int cwd_err = FromRoot(r.path, info->host_path)) return cwd_err;
-    struct stat st;
-    if (stat(r.path, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
-    const bool directory = S_ISDIR(st.st_mode);
-    info->kind = directory             ? EntryInfo::Kind::kDirectory
-                 : S_ISREG(st.st_mode) ? EntryInfo::Kind::kFile
-                                       : EntryInfo::Kind::kOther;
-    info->readable = Allowed(r.path, R_OK);
-    info->writable = Allowed(r.path, directory ? W_OK | X_OK : W_OK);
-    if (info->kind == EntryInfo::Kind::kFile) {
-      // As a rewrite does: the file a link points at, in its own directory.
-      char real[PATH_MAX];
-      if (realpath(r.path, real) == nullptr)
-        return HostErrorToDos(errno, HostOp::kOpen);
-      char* slash = strrchr(real, '/');
-      char dir[PATH_MAX];
-      const size_t dir_len = slash == real ? 1 : slash - real;
-      memcpy(dir, real, dir_len);
-      dir[dir_len] = '\0';
-      info->replaceable = info->writable && Allowed(dir, W_OK | X_OK);
-    }
-    return dos::kOk;
-  }
-
-  int OpenLock(std::string_view path, int timeout_ms, int* handle) override {
-    Resolved r;
-    if (int err = ResolveExisting(path, &r)) return err;
-    struct stat st;
-    if (stat(r.path, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return dos::kAccessDenied;
-    int fd = open(r.path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return HostErrorToDos(errno, HostOp::kOpen);
-    // The kernel lets go of the lock when the process dies, so a killed run
-    // never holds up the others.
-    for (int waited_ms = 0; flock(fd, LOCK_EX | LOCK_NB) != 0;) {
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK || waited_ms >= timeout_ms) {
-        int err = errno == EWOULDBLOCK ? dos::kLockViolation
-                                       : HostErrorToDos(errno, HostOp::kOpen);
-        close(fd);
-        return err;
-      }
-      const timespec pause = {0, kLockPollMs * 1000000L};
-      nanosleep(&pause, nullptr);
-      waited_ms += kLockPollMs;
-    }
-    return Adopt(fd, handle);
-  }
-
- private:
-  static int Adopt(int fd, int* handle) {
-    int h = NewHandle();
-    if (h < 0) {
-      close(fd);
-      return dos::kTooManyOpenFiles;
-    }
-    open_files[h].fd = fd;
-    *handle = h;
-    return dos::kOk;
-  }
-};
-
-HostFileSystem host_file_system;
-
 }  // namespace
 
-FileSystem& HostFiles() { return host_file_system; }
+HostFileSystem::HostFileSystem() { signal_instance = this; }
 
-void RemoveReplacementFiles() {
-  for (const OpenFile& f : open_files) {
+HostFileSystem::~HostFileSystem() {
+  if (signal_instance == this) signal_instance = nullptr;
+}
+
+int HostFileSystem::NewHandle() {
+  for (int h = 0; h < kMaxHandles; ++h) {
+    if (!open_files_[h].in_use) {
+      open_files_[h].in_use = true;
+      open_files_[h].fd = -1;
+      open_files_[h].replace = false;
+      return h;
+    }
+  }
+  return -1;
+}
+
+HostFileSystem::OpenFile* HostFileSystem::Get(int handle) {
+  if (handle < 0 || handle >= kMaxHandles || !open_files_[handle].in_use)
+    return nullptr;
+  return &open_files_[handle];
+}
+
+int HostFileSystem::Adopt(int fd, int* handle) {
+  const int h = NewHandle();
+  if (h < 0) {
+    CloseFd(fd);
+    return dos::kTooManyOpenFiles;
+  }
+  open_files_[h].fd = fd;
+  *handle = h;
+  return dos::kOk;
+}
+
+int HostFileSystem::Exists(std::string_view path) {
+  if (path.empty()) return dos::kFileNotFound;  // no name, no entry
+  Resolved r;
+  if (int err = ResolvePath(directories_, path, &r)) return err;
+  if (r.presence == Presence::kFound) return dos::kOk;
+  if (r.presence == Presence::kNoDirectory || !HasWildcard(r.path + r.last))
+    return dos::kFileNotFound;
+  return MatchPattern(r);
+}
+
+int HostFileSystem::OpenRead(std::string_view path, int* handle) {
+  Resolved r;
+  if (int err = ResolveExisting(directories_, path, &r)) return err;
+  int fd = -1;
+  if (int err = OpenRegular(r.path, O_RDONLY, &fd)) return err;
+  return Adopt(fd, handle);
+}
+
+int HostFileSystem::Read(int handle, char* buf, int n, int* got) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  const ssize_t r = Sys(read, f->fd, buf, static_cast<size_t>(n));
+  if (r < 0) return HostErrorToDos(errno, HostOp::kRead);
+  *got = static_cast<int>(r);
+  return dos::kOk;
+}
+
+int HostFileSystem::OpenReplace(std::string_view path, int* handle) {
+  Resolved r;
+  if (int err = ResolvePath(directories_, path, &r)) return err;
+  if (r.presence == Presence::kNoDirectory) return dos::kPathNotFound;
+  char host[PATH_MAX];
+  int last = 0;
+  ReplaceTarget target = {};
+  if (int err = FindReplaceTarget(r, host, &last, &target)) return err;
+  if (last + static_cast<int>(sizeof kTempName) >= PATH_MAX)
+    return dos::kPathNotFound;
+  const int h = NewHandle();
+  if (h < 0) return dos::kTooManyOpenFiles;
+  OpenFile& f = open_files_[h];
+  memcpy(f.target_path, host, strlen(host) + 1);
+  f.dir_len = last;
+  if (int err = CreateReplacement(f)) {
+    f.in_use = false;
+    return err;
+  }
+  if (int err = TakeOwnerAndMode(f.fd, target)) {
+    Discard(h);
+    return err;
+  }
+  *handle = h;
+  return dos::kOk;
+}
+
+int HostFileSystem::OpenAppend(std::string_view path, int* handle) {
+  Resolved r;
+  if (int err = ResolveExisting(directories_, path, &r)) return err;
+  int fd = -1;
+  // Appending writers on several nodes each land whole at the end.
+  if (int err = OpenRegular(r.path, O_RDWR | O_APPEND, &fd)) return err;
+  return Adopt(fd, handle);
+}
+
+int HostFileSystem::Size(int handle, long long* size) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  struct stat st;
+  if (Sys(fstat, f->fd, &st) != 0) return HostErrorToDos(errno, HostOp::kRead);
+  *size = st.st_size;
+  return dos::kOk;
+}
+
+int HostFileSystem::ReadAt(int handle, long long offset, char* buf, int n,
+                           int* got) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  const ssize_t r = Sys(pread, f->fd, buf, static_cast<size_t>(n),
+                        static_cast<off_t>(offset));
+  if (r < 0) return HostErrorToDos(errno, HostOp::kRead);
+  *got = static_cast<int>(r);
+  return dos::kOk;
+}
+
+int HostFileSystem::Truncate(int handle, long long size) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  if (Sys(ftruncate, f->fd, static_cast<off_t>(size)) != 0)
+    return HostErrorToDos(errno, HostOp::kWrite);
+  return dos::kOk;
+}
+
+int HostFileSystem::Seek(int handle, long long offset) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  const int flags = Sys(fcntl, f->fd, F_GETFL);
+  if (flags < 0 || Sys(fcntl, f->fd, F_SETFL, flags & ~O_APPEND) != 0 ||
+      lseek(f->fd, offset, SEEK_SET) < 0)
+    return HostErrorToDos(errno, HostOp::kRead);
+  return dos::kOk;
+}
+
+int HostFileSystem::Tell(int handle, long long* offset) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  const off_t at = lseek(f->fd, 0, SEEK_CUR);
+  if (at < 0) return HostErrorToDos(errno, HostOp::kRead);
+  *offset = at;
+  return dos::kOk;
+}
+
+int HostFileSystem::Write(int handle, const char* buf, int n) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  return WriteAll(f->fd, buf, n);
+}
+
+int HostFileSystem::Close(int handle) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  int err = dos::kOk;
+  if (!f->replace) {
+    if (CloseFd(f->fd) != 0) err = HostErrorToDos(errno, HostOp::kWrite);
+  } else {
+    err = CommitReplacement(*f);
+  }
+  f->in_use = false;
+  return err;
+}
+
+void HostFileSystem::Discard(int handle) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return;
+  if (f->fd >= 0) CloseFd(f->fd);
+  if (f->replace) Sys(unlink, f->temp_path);
+  f->in_use = false;
+}
+
+int HostFileSystem::Inspect(std::string_view path, EntryInfo* info) {
+  *info = {};
+  Resolved r;
+  const int err = ResolveExisting(directories_, path, &r);
+  if (err != dos::kOk) {
+    // Where the lookup stopped tells little: the whole path as asked.
+    char asked[PATH_MAX];
+    const size_t n = std::min(path.size(), sizeof asked - 1);
+    for (size_t i = 0; i < n; ++i) asked[i] = path[i] == '\\' ? '/' : path[i];
+    asked[n] = '\0';
+    if (int cwd_err = FromRoot(asked, info->host_path)) return cwd_err;
+    return err;
+  }
+  if (int cwd_err = FromRoot(r.path, info->host_path)) return cwd_err;
+  struct stat st;
+  if (Sys(stat, r.path, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
+  const bool directory = S_ISDIR(st.st_mode);
+  info->kind = directory             ? EntryInfo::Kind::kDirectory
+               : S_ISREG(st.st_mode) ? EntryInfo::Kind::kFile
+                                     : EntryInfo::Kind::kOther;
+  info->readable = Allowed(r.path, R_OK);
+  info->writable = Allowed(r.path, directory ? W_OK | X_OK : W_OK);
+  if (info->kind == EntryInfo::Kind::kFile) {
+    // As a rewrite does: the file a link points at, in its own directory.
+    char real[PATH_MAX];
+    if (realpath(r.path, real) == nullptr)
+      return HostErrorToDos(errno, HostOp::kOpen);
+    char* slash = strrchr(real, '/');
+    char dir[PATH_MAX];
+    const size_t dir_len = slash == real ? 1 : slash - real;
+    memcpy(dir, real, dir_len);
+    dir[dir_len] = '\0';
+    info->replaceable = info->writable && Allowed(dir, W_OK | X_OK);
+  }
+  return dos::kOk;
+}
+
+int HostFileSystem::OpenLock(std::string_view path, int timeout_ms,
+                             int* handle) {
+  Resolved r;
+  if (int err = ResolveExisting(directories_, path, &r)) return err;
+  struct stat st;
+  if (Sys(stat, r.path, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return dos::kAccessDenied;
+  const int fd = Sys(open, r.path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return HostErrorToDos(errno, HostOp::kOpen);
+  // The kernel lets go of the lock when the process dies, so a killed run
+  // never holds up the others.
+  for (int waited_ms = 0; Sys(flock, fd, LOCK_EX | LOCK_NB) != 0;) {
+    if (errno != EWOULDBLOCK || waited_ms >= timeout_ms) {
+      const int err = errno == EWOULDBLOCK
+                          ? dos::kLockViolation
+                          : HostErrorToDos(errno, HostOp::kOpen);
+      CloseFd(fd);
+      return err;
+    }
+    const timespec pause = {0, kLockPollMs * 1000000L};
+    nanosleep(&pause, nullptr);
+    waited_ms += kLockPollMs;
+  }
+  return Adopt(fd, handle);
+}
+
+// Runs in the handlers of the ending signals, with every signal blocked. A
+// replacement's paths are written before `replace` is set, with every
+// signal blocked as well, and `in_use` goes only after its file was renamed
+// or removed: an entry seen half-made names no file of another.
+void HostFileSystem::RemoveReplacementFiles() const {
+  for (const OpenFile& f : open_files_) {
     if (f.in_use && f.replace) unlink(f.temp_path);
   }
+}
+
+void RemoveReplacementFiles() {
+  if (signal_instance != nullptr) signal_instance->RemoveReplacementFiles();
 }

@@ -1,6 +1,8 @@
 #ifndef NATALBOX_HOST_FILE_SYSTEM_H_
 #define NATALBOX_HOST_FILE_SYSTEM_H_
 
+#include <limits.h>
+
 #include <string_view>
 
 #include "base/dos_error.h"
@@ -74,11 +76,74 @@ class FileSystem {
   virtual int OpenLock(std::string_view path, int timeout_ms, int* handle) = 0;
 };
 
-// The host's own file system.
-FileSystem& HostFiles();
+// The host's own file system, one at a time: the signal handlers reach its
+// table of open files through the one instance (RemoveReplacementFiles).
+class HostFileSystem final : public FileSystem {
+ public:
+  HostFileSystem();
+  ~HostFileSystem() override;
+  HostFileSystem(const HostFileSystem&) = delete;
+  HostFileSystem& operator=(const HostFileSystem&) = delete;
 
-// Removes the new files of the replacements not yet closed, so that a
-// signal that ends the program leaves the old files alone; async-signal-safe.
+  int Exists(std::string_view path) override;
+  int OpenRead(std::string_view path, int* handle) override;
+  int Read(int handle, char* buf, int n, int* got) override;
+  int OpenReplace(std::string_view path, int* handle) override;
+  int OpenAppend(std::string_view path, int* handle) override;
+  int Size(int handle, long long* size) override;
+  int ReadAt(int handle, long long offset, char* buf, int n, int* got) override;
+  int Truncate(int handle, long long size) override;
+  int Seek(int handle, long long offset) override;
+  int Tell(int handle, long long* offset) override;
+  int Write(int handle, const char* buf, int n) override;
+  int Close(int handle) override;
+  void Discard(int handle) override;
+  int Inspect(std::string_view path, EntryInfo* info) override;
+  int OpenLock(std::string_view path, int timeout_ms, int* handle) override;
+
+  // One entry of the table of open files. The signal handlers read
+  // `in_use`, `replace` and `temp_path`.
+  struct OpenFile {
+    bool in_use;
+    int fd;
+    bool replace;
+    int dir_len;  // of target_path, with its last '/'
+    char temp_path[PATH_MAX];
+    char target_path[PATH_MAX];
+  };
+
+  // The directories of the last absolute paths resolved, as they were
+  // found; kept for the life of the instance, which is one run.
+  struct ResolvedDirectory {
+    int asked_length;  // 0 in an unused slot
+    char asked[PATH_MAX];
+    int resolved_length;
+    char resolved[PATH_MAX];
+  };
+  struct DirectoryCache {
+    static constexpr int kSize = 4;
+    ResolvedDirectory entries[kSize];
+    int next;
+  };
+
+  // Removes the new files of the replacements not yet closed;
+  // async-signal-safe.
+  void RemoveReplacementFiles() const;
+
+ private:
+  static constexpr int kMaxHandles = 4;
+
+  int NewHandle();
+  OpenFile* Get(int handle);
+  int Adopt(int fd, int* handle);
+
+  OpenFile open_files_[kMaxHandles] = {};
+  DirectoryCache directories_ = {};
+};
+
+// Removes the new files of the replacements the host file system has not
+// yet closed, so that a signal that ends the program leaves the old files
+// alone; async-signal-safe.
 void RemoveReplacementFiles();
 
 #endif  // NATALBOX_HOST_FILE_SYSTEM_H_

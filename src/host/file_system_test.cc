@@ -15,114 +15,31 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "testing/crash_model.h"
+#include "testing/ordinary_user.h"
+#include "testing/system_call_faults.h"
 #include "testing/temp_dir.h"
 
-// Failures a test cannot provoke on a real disk, injected in the calls the
-// host makes on paths that contain `path`; everything else passes to the C
-// library.
 namespace {
-struct Injected {
-  const char* path = nullptr;
-  int listing_open_errno = 0;
-  int listing_read_errno = 0;
-  int lstat_errno = 0;
-  int failing_listing = -1;
-  int directory_syncs = 0;
-  const char* counted_listing = nullptr;  // listings of this very path
-  int listings = 0;
-};
-Injected injected;
-
-template <typename F>
-F Next(const char* name) {
-  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-bool Hits(const char* path, int fail_errno) {
-  return fail_errno != 0 && injected.path != nullptr &&
-         strstr(path, injected.path) != nullptr;
-}
-}  // namespace
-
-extern "C" int open(const char* path, int flags, ...) {
-  static auto next = Next<int (*)(const char*, int, ...)>("open");
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list rest;
-    va_start(rest, flags);
-    mode = va_arg(rest, mode_t);
-    va_end(rest);
-  }
-  if (!(flags & O_DIRECTORY)) return next(path, flags, mode);
-  if (injected.counted_listing != nullptr &&
-      strcmp(path, injected.counted_listing) == 0)
-    ++injected.listings;
-  if (Hits(path, injected.listing_open_errno)) {
-    errno = injected.listing_open_errno;
-    return -1;
-  }
-  const int fd = next(path, flags, mode);
-  // A listing of another path may reuse the descriptor of a closed one.
-  injected.failing_listing = Hits(path, injected.listing_read_errno) ? fd : -1;
-  return fd;
-}
-
-extern "C" ssize_t getdents64(int fd, void* buffer, size_t length) {
-  static auto next = Next<ssize_t (*)(int, void*, size_t)>("getdents64");
-  if (fd != injected.failing_listing) return next(fd, buffer, length);
-  errno = injected.listing_read_errno;
-  return -1;
-}
-
-extern "C" int lstat(const char* path, struct stat* st) {
-  static auto next = Next<int (*)(const char*, struct stat*)>("lstat");
-  if (!Hits(path, injected.lstat_errno)) return next(path, st);
-  errno = injected.lstat_errno;
-  return -1;
-}
-
-extern "C" int fsync(int fd) {
-  static auto next = Next<int (*)(int)>("fsync");
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) ++injected.directory_syncs;
-  return next(fd);
-}
-
-namespace {
-
-// Runs `body` in a child as the ordinary user 65534 when the tests run as
-// root, where modes stop nothing; its exit status is the result.
-template <typename Body>
-int AsOrdinaryUser(Body body) {
-  constexpr uid_t kUser = 65534;
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (geteuid() == 0 && (setresgid(kUser, kUser, kUser) != 0 ||
-                           setresuid(kUser, kUser, kUser) != 0))
-      _exit(99);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Which file a DOS path reaches: the content of the one opened.
-std::string Reach(const char* path) {
+std::string Reach(FileSystem& files, const char* path) {
   int h = -1;
-  int err = HostFiles().OpenRead(path, &h);
+  int err = files.OpenRead(path, &h);
   if (err != dos::kOk) return "error " + std::to_string(err);
   char buf[64];
   int got = 0;
-  HostFiles().Read(h, buf, sizeof buf, &got);
-  HostFiles().Close(h);
+  files.Read(h, buf, sizeof buf, &got);
+  files.Close(h);
   return std::string(buf, got);
 }
 
 TEST(PathResolutionTest, EverySpellingReachesTheFirstInByteOrder) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("Drop/DOOR.SYS", "upper");
   dir.Write("Drop/door.sys", "lower");
@@ -147,36 +64,39 @@ TEST(PathResolutionTest, EverySpellingReachesTheFirstInByteOrder) {
       {"plain\\door.sys", "error 3"},  // a file where a directory should be
       {"drop", "error 5"},             // a directory read as a file
   };
-  for (const auto& c : cases) EXPECT_EQ(Reach(c.path), c.reached) << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(Reach(files, c.path), c.reached) << c.path;
 }
 
 TEST(ReplaceTest, WritesTheExistingNameAndLeavesNoTemporaryFile) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("SFBDAY.BBS", "old content that is longer");
   int h = -1;
-  ASSERT_EQ(HostFiles().OpenReplace("sfbday.bbs", &h), dos::kOk);
-  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(files.OpenReplace("sfbday.bbs", &h), dos::kOk);
+  ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
   // Until the close the old file stands whole.
   EXPECT_EQ(dir.Read("SFBDAY.BBS"), "old content that is longer");
-  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
+  ASSERT_EQ(files.Close(h), dos::kOk);
   EXPECT_EQ(dir.Read("SFBDAY.BBS"), "new");
   EXPECT_EQ(dir.List(), "SFBDAY.BBS ");
 
-  ASSERT_EQ(HostFiles().OpenReplace("SFBDAY.BBS", &h), dos::kOk);
-  ASSERT_EQ(HostFiles().Write(h, "torn", 4), dos::kOk);
-  HostFiles().Discard(h);
+  ASSERT_EQ(files.OpenReplace("SFBDAY.BBS", &h), dos::kOk);
+  ASSERT_EQ(files.Write(h, "torn", 4), dos::kOk);
+  files.Discard(h);
   EXPECT_EQ(dir.Read("SFBDAY.BBS"), "new");
   EXPECT_EQ(dir.List(), "SFBDAY.BBS ");
 }
 
 TEST(ReplaceTest, ThroughALinkReplacesItsTarget) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("real/sfdoors.dat", "old");
   symlink("real/sfdoors.dat", "SFDOORS.DAT");
   int h = -1;
-  ASSERT_EQ(HostFiles().OpenReplace("sfdoors.dat", &h), dos::kOk);
-  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
-  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
+  ASSERT_EQ(files.OpenReplace("sfdoors.dat", &h), dos::kOk);
+  ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(files.Close(h), dos::kOk);
   EXPECT_EQ(dir.Read("real/sfdoors.dat"), "new");
   struct stat st;
   ASSERT_EQ(lstat("SFDOORS.DAT", &st), 0);
@@ -187,6 +107,7 @@ TEST(ReplaceTest, ThroughALinkReplacesItsTarget) {
 // spelling reaches the same twin, a failure is looked at again, and files
 // are always looked up afresh.
 TEST(PathResolutionTest, AbsoluteDirectoriesResolvedOnce) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("Node/DOOR.SYS", "first");
   dir.Write("node/DOOR.SYS", "second");
@@ -194,26 +115,27 @@ TEST(PathResolutionTest, AbsoluteDirectoriesResolvedOnce) {
   const std::string top = dir.path() + "/";
   const std::string node = top + "node\\";
   injected = {.path = top.c_str(), .listing_open_errno = EIO};
-  EXPECT_EQ(Reach((node + "door.sys").c_str()), "error 162");
+  EXPECT_EQ(Reach(files, (node + "door.sys").c_str()), "error 162");
   injected = {.counted_listing = top.c_str()};
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     for (const char* spelling : {"node", "NODE", "Node", "nOdE"}) {
-      EXPECT_EQ(Reach((top + spelling + "\\door.sys").c_str()), "first");
-      EXPECT_EQ(Reach((top + spelling + "\\extra").c_str()), "error 2");
+      EXPECT_EQ(Reach(files, (top + spelling + "\\door.sys").c_str()), "first");
+      EXPECT_EQ(Reach(files, (top + spelling + "\\extra").c_str()), "error 2");
     }
   }
   // Once for each spelling, in the first round only.
   EXPECT_EQ(injected.listings, 4);
   dir.Write("Node/extra", "new");
-  EXPECT_EQ(Reach((node + "EXTRA").c_str()), "new");
-  EXPECT_EQ(HostFiles().Exists(node + "e*"), dos::kOk);
+  EXPECT_EQ(Reach(files, (node + "EXTRA").c_str()), "new");
+  EXPECT_EQ(files.Exists(node + "e*"), dos::kOk);
   injected = {};
 }
 
 // Looking is not finding: a search that fails gives its code; only the
 // absence of the name or of a directory on the way is "not found".
 TEST(PathResolutionTest, FailedSearchIsNoAbsence) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("node/DOOR.SYS", "door");
   struct {
@@ -237,25 +159,27 @@ TEST(PathResolutionTest, FailedSearchIsNoAbsence) {
     SCOPED_TRACE(c.what);
     injected = c.fault;
     injected.path = "node/";
-    EXPECT_EQ(HostFiles().Exists("node\\door.sys"), c.code);
-    EXPECT_EQ(HostFiles().Exists("node\\d*.sys"), c.code);
-    EXPECT_EQ(Reach("node\\door.sys"), "error " + std::to_string(c.code));
+    EXPECT_EQ(files.Exists("node\\door.sys"), c.code);
+    EXPECT_EQ(files.Exists("node\\d*.sys"), c.code);
+    EXPECT_EQ(Reach(files, "node\\door.sys"),
+              "error " + std::to_string(c.code));
     int h = -1;
-    EXPECT_EQ(HostFiles().OpenReplace("node\\sfdoors.dat", &h), c.code);
-    EXPECT_EQ(HostFiles().OpenAppend("node\\door.sys", &h), c.code);
-    EXPECT_EQ(HostFiles().OpenLock("node\\door.sys", 0, &h), c.code);
+    EXPECT_EQ(files.OpenReplace("node\\sfdoors.dat", &h), c.code);
+    EXPECT_EQ(files.OpenAppend("node\\door.sys", &h), c.code);
+    EXPECT_EQ(files.OpenLock("node\\door.sys", 0, &h), c.code);
     injected = {};
     EXPECT_EQ(dir.List("node"), "DOOR.SYS ");  // no second file beside it
   }
-  EXPECT_EQ(HostFiles().Exists("node\\door.sys"), dos::kOk);
-  EXPECT_EQ(HostFiles().Exists("node\\sfdoors.dat"), dos::kFileNotFound);
-  EXPECT_EQ(HostFiles().Exists("nodir\\door.sys"), dos::kFileNotFound);
-  EXPECT_EQ(HostFiles().Exists("node\\door.sys\\x"), dos::kFileNotFound);
+  EXPECT_EQ(files.Exists("node\\door.sys"), dos::kOk);
+  EXPECT_EQ(files.Exists("node\\sfdoors.dat"), dos::kFileNotFound);
+  EXPECT_EQ(files.Exists("nodir\\door.sys"), dos::kFileNotFound);
+  EXPECT_EQ(files.Exists("node\\door.sys\\x"), dos::kFileNotFound);
 }
 
 // A node directory of mode 711 may be searched but not listed: the name is
 // tried as written, in upper case and in lower case.
 TEST(PathResolutionTest, SearchableButNotListable) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("node/DOOR.SYS", "upper");
   dir.Write("node/sfdoors.dat", "lower");
@@ -277,7 +201,7 @@ TEST(PathResolutionTest, SearchableButNotListable) {
   int failed = AsOrdinaryUser([&] {
     int bad = 0;
     for (const auto& c : cases) {
-      std::string got = Reach(c.path);
+      std::string got = Reach(files, c.path);
       if (got != c.reached) {
         fprintf(stderr, "%s reached %s\n", c.path, got.c_str());
         ++bad;
@@ -285,13 +209,14 @@ TEST(PathResolutionTest, SearchableButNotListable) {
     }
     return bad;
   });
-  ASSERT_NE(failed, 99) << "could not become an ordinary user";
+  ASSERT_NE(failed, kNoOrdinaryUser) << "could not become an ordinary user";
   EXPECT_EQ(failed, 0);
 }
 
 // A lookup for a report: what the name is on disk, from the root, and what
 // a run may do with it; a failed search is its code, not an absence.
 TEST(InspectTest, TellsWhatARunWouldMeet) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("Node/DOOR.SYS", "door");
   dir.Write("ro/target.dat", "target");
@@ -316,7 +241,7 @@ TEST(InspectTest, TellsWhatARunWouldMeet) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EntryInfo info;
-    EXPECT_EQ(HostFiles().Inspect(c.path, &info), c.code);
+    EXPECT_EQ(files.Inspect(c.path, &info), c.code);
     EXPECT_EQ(info.host_path, dir.path() + c.host_path);
     if (c.code == 0) {
       EXPECT_EQ(info.kind, c.kind);
@@ -324,7 +249,7 @@ TEST(InspectTest, TellsWhatARunWouldMeet) {
   }
   injected = {.path = "Node/", .listing_open_errno = EIO};
   EntryInfo info;
-  EXPECT_EQ(HostFiles().Inspect("node\\door.sys", &info), 162);
+  EXPECT_EQ(files.Inspect("node\\door.sys", &info), 162);
   injected = {};
 
   // The modes, for a user they bind: a link into a directory the user may
@@ -334,7 +259,7 @@ TEST(InspectTest, TellsWhatARunWouldMeet) {
   chmod("ro/target.dat", 0666);
   chmod("ro/kept.dat", 0444);
   chmod("Node", 0333);
-  const int failed = AsOrdinaryUser([] {
+  const int failed = AsOrdinaryUser([&] {
     const struct {
       const char* path;
       bool readable, writable, replaceable;
@@ -346,7 +271,7 @@ TEST(InspectTest, TellsWhatARunWouldMeet) {
     int bad = 0;
     for (const auto& m : modes) {
       EntryInfo got;
-      const int code = HostFiles().Inspect(m.path, &got);
+      const int code = files.Inspect(m.path, &got);
       if (code != 0 || got.readable != m.readable ||
           got.writable != m.writable || got.replaceable != m.replaceable) {
         fprintf(stderr, "%s: code %d, %d %d %d\n", m.path, code, got.readable,
@@ -356,7 +281,7 @@ TEST(InspectTest, TellsWhatARunWouldMeet) {
     }
     return bad;
   });
-  ASSERT_NE(failed, 99) << "could not become an ordinary user";
+  ASSERT_NE(failed, kNoOrdinaryUser) << "could not become an ordinary user";
   EXPECT_EQ(failed, 0);
   chmod("Node", 0755);
   EXPECT_EQ(dir.List(), "Node fifo link.dat ro ");
@@ -366,6 +291,7 @@ TEST(InspectTest, TellsWhatARunWouldMeet) {
 // Only regular files are read or written; nothing in a file's place makes
 // an open wait.
 TEST(SpecialFileTest, RefusedAtOnceWithACode) {
+  HostFileSystem files;
   TempDir dir;
   mkfifo("fifo", 0666);
   symlink("/dev/zero", "zero");
@@ -388,11 +314,11 @@ TEST(SpecialFileTest, RefusedAtOnceWithACode) {
   alarm(10);  // an open that waits fails the test instead of hanging it
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(HostFiles().Exists(c.name), dos::kOk);  // an entry of any kind
+    EXPECT_EQ(files.Exists(c.name), dos::kOk);  // an entry of any kind
     int h = -1;
-    EXPECT_EQ(HostFiles().OpenRead(c.name, &h), c.code);
-    EXPECT_EQ(HostFiles().OpenAppend(c.name, &h), c.code);
-    EXPECT_EQ(HostFiles().OpenReplace(c.name, &h), c.code);
+    EXPECT_EQ(files.OpenRead(c.name, &h), c.code);
+    EXPECT_EQ(files.OpenAppend(c.name, &h), c.code);
+    EXPECT_EQ(files.OpenReplace(c.name, &h), c.code);
   }
   alarm(0);
   close(sock);
@@ -400,13 +326,14 @@ TEST(SpecialFileTest, RefusedAtOnceWithACode) {
 }
 
 TEST(ReplaceTest, SyncsTheDirectoryAfterTheRename) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("natalbox.dat", "old");
   int h = -1;
-  ASSERT_EQ(HostFiles().OpenReplace("NATALBOX.DAT", &h), dos::kOk);
-  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(files.OpenReplace("NATALBOX.DAT", &h), dos::kOk);
+  ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
   injected.directory_syncs = 0;
-  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
+  ASSERT_EQ(files.Close(h), dos::kOk);
   EXPECT_EQ(injected.directory_syncs, 1);
   EXPECT_EQ(dir.Read("natalbox.dat"), "new");
 }
@@ -414,43 +341,220 @@ TEST(ReplaceTest, SyncsTheDirectoryAfterTheRename) {
 // Restoring the owner clears set-user-ID and set-group-ID; the mode is
 // restored after it.
 TEST(ReplaceTest, KeepsOwnerAndSetIdBits) {
+  HostFileSystem files;
   if (geteuid() != 0) GTEST_SKIP() << "only root gives a file away";
   TempDir dir;
   dir.Write("tool", "old");
-  ASSERT_EQ(chown("tool", 65534, 65534), 0);
+  ASSERT_EQ(chown("tool", kOrdinaryUid, kOrdinaryGid), 0);
   ASSERT_EQ(chmod("tool", 06755), 0);
   int h = -1;
-  ASSERT_EQ(HostFiles().OpenReplace("TOOL", &h), dos::kOk);
-  ASSERT_EQ(HostFiles().Write(h, "new", 3), dos::kOk);
-  ASSERT_EQ(HostFiles().Close(h), dos::kOk);
+  ASSERT_EQ(files.OpenReplace("TOOL", &h), dos::kOk);
+  ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(files.Close(h), dos::kOk);
   struct stat st;
   ASSERT_EQ(stat("tool", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 06755u);
-  EXPECT_EQ(st.st_uid, 65534u);
-  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_uid, kOrdinaryUid);
+  EXPECT_EQ(st.st_gid, kOrdinaryGid);
   EXPECT_EQ(dir.Read("tool"), "new");
 }
 
+// A name as long as the host allows, in a directory of one too.
+TEST(PathResolutionTest, AComponentOf255BytesResolves) {
+  HostFileSystem files;
+  TempDir dir;
+  const std::string longest(255, 'n');
+  dir.Write(longest + "/" + longest, "deep");
+  std::string upper(255, 'N');
+  EXPECT_EQ(Reach(files, (upper + "\\" + longest).c_str()), "deep");
+  EXPECT_EQ(Reach(files, (dir.path() + "/" + longest + "\\" + upper).c_str()),
+            "deep");
+  EXPECT_EQ(files.Exists(longest + "\\" + upper), dos::kOk);
+  EXPECT_EQ(Reach(files, (longest + "\\" + longest + "n").c_str()), "error 3");
+}
+
+// The new file waits beside its target under the name the README tells a
+// sysop to look for, and nothing of it is left after the close.
+TEST(ReplaceTest, TheNewFileIsNamedForTheSysopInTheTargetsDirectory) {
+  HostFileSystem files;
+  TempDir dir;
+  dir.Write("real/sfdoors.dat", "old");
+  dir.Write("node/keep", "");
+  ASSERT_EQ(symlink("../real/sfdoors.dat", "node/SFDOORS.DAT"), 0);
+  dir.Write("node/door.sys", "old");
+  const std::regex temporary("\\.natalbox-[A-Za-z0-9]{6} ");
+  const struct {
+    const char* path;
+    const char* directory;  // where the new file is made
+    const char* rest;       // the other names there
+  } cases[] = {
+      {"node\\DOOR.SYS", "node", "SFDOORS.DAT door.sys keep "},
+      {"node\\sfdoors.dat", "real", "sfdoors.dat "},  // through the link
+      {"node\\NEW.TXT", "node", "SFDOORS.DAT door.sys keep "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    int h = -1;
+    ASSERT_EQ(files.OpenReplace(c.path, &h), dos::kOk);
+    const std::string names = dir.List(c.directory);
+    EXPECT_TRUE(std::regex_search(names, temporary)) << names;
+    EXPECT_EQ(std::regex_replace(names, temporary, ""), c.rest);
+    files.Discard(h);
+    EXPECT_EQ(dir.List(c.directory), c.rest);
+  }
+}
+
+TEST(ReplaceTest, TheSignalMaskIsAsItWas) {
+  HostFileSystem files;
+  TempDir dir;
+  sigset_t before, after;
+  sigemptyset(&before);
+  sigaddset(&before, SIGUSR2);
+  sigaddset(&before, SIGRTMIN + 1);
+  sigset_t saved;
+  ASSERT_EQ(sigprocmask(SIG_SETMASK, &before, &saved), 0);
+  int h = -1;
+  const int opened = files.OpenReplace("file.txt", &h);
+  sigprocmask(SIG_SETMASK, nullptr, &after);
+  const int closed = files.Close(h);
+  sigset_t at_end;
+  sigprocmask(SIG_SETMASK, &saved, &at_end);
+  ASSERT_EQ(opened, dos::kOk);
+  ASSERT_EQ(closed, dos::kOk);
+  for (int n = 1; n <= SIGRTMAX; ++n) {
+    EXPECT_EQ(sigismember(&after, n), sigismember(&before, n)) << n;
+    EXPECT_EQ(sigismember(&at_end, n), sigismember(&before, n)) << n;
+  }
+}
+
+// A rename that fails gives its code and takes the new file with it.
+TEST(ReplaceTest, AFailedRenameLeavesNoTemporaryFile) {
+  HostFileSystem files;
+  TempDir dir;
+  dir.Write("natalbox.dat", "old");
+  int h = -1;
+  ASSERT_EQ(files.OpenReplace("NATALBOX.DAT", &h), dos::kOk);
+  ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
+  injected = {.rename_errno = EIO};
+  const int closed = files.Close(h);
+  injected = {};
+  EXPECT_EQ(closed, dos::kWriteFault);
+  EXPECT_EQ(dir.List(), "natalbox.dat ");
+  EXPECT_EQ(dir.Read("natalbox.dat"), "old");
+}
+
+// After the rename the directory is synced. Where it cannot be opened to
+// (no read permission) or its file system cannot sync one, the rename
+// stands; any other failure is reported.
+TEST(ReplaceTest, ADirectorySyncThatFailsIsAFailure) {
+  const struct {
+    const char* what;
+    Injected fault;
+    int code;
+  } cases[] = {
+      {"sync, an I/O error", {.directory_sync_errno = EIO}, dos::kWriteFault},
+      {"sync, no space",
+       {.directory_sync_errno = ENOSPC},
+       dos::kDiskWriteError},
+      {"sync not supported", {.directory_sync_errno = EINVAL}, dos::kOk},
+      {"opening, an I/O error",
+       {.path = "node/", .listing_open_errno = EIO},
+       dos::kWriteFault},
+      {"opening, not readable",
+       {.path = "node/", .listing_open_errno = EACCES},
+       dos::kOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostFileSystem files;
+    TempDir dir;
+    dir.Write("node/sfdoors.dat", "old");
+    int h = -1;
+    ASSERT_EQ(files.OpenReplace("node\\SFDOORS.DAT", &h), dos::kOk);
+    ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
+    injected = c.fault;
+    const int closed = files.Close(h);
+    injected = {};
+    EXPECT_EQ(closed, c.code);
+    EXPECT_EQ(dir.List("node"), "sfdoors.dat ");
+    EXPECT_EQ(dir.Read("node/sfdoors.dat"), "new");  // renamed all the same
+  }
+}
+
+// What a power cut could leave: each new file is on disk before it is
+// renamed over its target, and each rename before the close says done.
+TEST(ReplaceTest, EachReplacementIsSyncedBeforeItsRenameAndItsDirectoryAfter) {
+  HostFileSystem files;
+  TempDir dir;
+  dir.Write("a/one.txt", "old");
+  dir.Write("b/two.txt", "old");
+  injected = {.record = true};
+  for (const char* path : {"a\\one.txt", "b\\two.txt", "three.txt"}) {
+    int h = -1;
+    ASSERT_EQ(files.OpenReplace(path, &h), dos::kOk);
+    ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
+    ASSERT_EQ(files.Close(h), dos::kOk);
+  }
+  const std::vector<std::string> events = injected.events;
+  injected = {};
+  int renames = 0;
+  for (const std::string& e : events) renames += e.rfind("rename ", 0) == 0;
+  EXPECT_EQ(renames, 3);
+  EXPECT_EQ(CrashModel().Faults(events), std::vector<std::string>{});
+  // The model itself: a write not synced, and a rename left unsynced.
+  EXPECT_EQ(
+      CrashModel().Faults({"write .natalbox-x", "rename .natalbox-x t d",
+                           "fsync-dir d", "write .natalbox-y",
+                           "fsync .natalbox-y", "rename .natalbox-y u e"}),
+      (std::vector<std::string>{"t renamed from unsynced .natalbox-x",
+                                "u renamed, e never synced"}));
+}
+
+TEST(ReadTest, AnInterruptedReadIsMadeAgain) {
+  HostFileSystem files;
+  TempDir dir;
+  const std::string bytes(10000, 'r');
+  dir.Write("door.sys", bytes);
+  int h = -1;
+  ASSERT_EQ(files.OpenRead("DOOR.SYS", &h), dos::kOk);
+  injected = {.interrupted = "read"};
+  std::string got;
+  int code = dos::kOk;
+  for (int n = 1, calls = 0; code == dos::kOk && n > 0 && calls < 100;
+       ++calls) {
+    char buf[4096];
+    code = files.Read(h, buf, sizeof buf, &n);
+    got.append(buf, code == dos::kOk ? n : 0);
+  }
+  const int interruptions = injected.interruptions;
+  injected = {};
+  files.Close(h);
+  EXPECT_EQ(code, dos::kOk);
+  EXPECT_EQ(got, bytes);
+  EXPECT_GE(interruptions, 3);
+}
+
 TEST(LockTest, ExclusiveBoundedAndGoneWithItsHolder) {
+  HostFileSystem files;
   TempDir dir;
   dir.Write("CALLERS.LOG", "log");
   const std::string before = dir.List();
   for (const char* path : {".", "callers.log"}) {
     SCOPED_TRACE(path);
     int held = -1;
-    ASSERT_EQ(HostFiles().OpenLock(path, 0, &held), dos::kOk);
+    ASSERT_EQ(files.OpenLock(path, 0, &held), dos::kOk);
     int other = -1;
     timespec start, end;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    EXPECT_EQ(HostFiles().OpenLock(path, 100, &other), dos::kLockViolation);
+    EXPECT_EQ(files.OpenLock(path, 100, &other), dos::kLockViolation);
     clock_gettime(CLOCK_MONOTONIC, &end);
     long waited_ms = (end.tv_sec - start.tv_sec) * 1000 +
                      (end.tv_nsec - start.tv_nsec) / 1000000;
     EXPECT_GE(waited_ms, 100);
     EXPECT_LT(waited_ms, 2000);
-    ASSERT_EQ(HostFiles().Close(held), dos::kOk);
-    ASSERT_EQ(HostFiles().OpenLock(path, 0, &other), dos::kOk);
-    ASSERT_EQ(HostFiles().Close(other), dos::kOk);
+    ASSERT_EQ(files.Close(held), dos::kOk);
+    ASSERT_EQ(files.OpenLock(path, 0, &other), dos::kOk);
+    ASSERT_EQ(files.Close(other), dos::kOk);
 
     // A holder that is killed lets go at once.
     int ready[2];
@@ -458,24 +562,24 @@ TEST(LockTest, ExclusiveBoundedAndGoneWithItsHolder) {
     pid_t pid = fork();
     if (pid == 0) {
       int h = -1;
-      if (HostFiles().OpenLock(path, 0, &h) != dos::kOk) _exit(1);
+      if (files.OpenLock(path, 0, &h) != dos::kOk) _exit(1);
       write(ready[1], "x", 1);
       pause();
     }
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(HostFiles().OpenLock(path, 0, &other), dos::kLockViolation);
+    EXPECT_EQ(files.OpenLock(path, 0, &other), dos::kLockViolation);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     close(ready[0]);
     close(ready[1]);
-    ASSERT_EQ(HostFiles().OpenLock(path, 1000, &other), dos::kOk);
-    ASSERT_EQ(HostFiles().Close(other), dos::kOk);
+    ASSERT_EQ(files.OpenLock(path, 1000, &other), dos::kOk);
+    ASSERT_EQ(files.Close(other), dos::kOk);
   }
   int h = -1;
-  EXPECT_EQ(HostFiles().OpenLock("missing", 0, &h), dos::kFileNotFound);
+  EXPECT_EQ(files.OpenLock("missing", 0, &h), dos::kFileNotFound);
   mkfifo("fifo", 0666);
-  EXPECT_EQ(HostFiles().OpenLock("fifo", 0, &h), dos::kAccessDenied);
+  EXPECT_EQ(files.OpenLock("fifo", 0, &h), dos::kAccessDenied);
   unlink("fifo");
   EXPECT_EQ(dir.List(), before);  // no lock file left behind
 }

@@ -54,6 +54,9 @@ void RaiseDefault(int signal_number) {
 
 void OnInterrupt(int) { NoteBreakKey(); }
 
+// Reads the host file system's table of open files through its one
+// instance: which entries hold a new file, and its name (file_system.cc
+// says why that is safe).
 void OnEnd(int signal_number) {
   SuspendTerminal();
   RemoveReplacementFiles();

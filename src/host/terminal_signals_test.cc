@@ -136,7 +136,7 @@ TEST(TerminalSignalsTest, AKillDuringARewriteLeavesTheOldFileAlone) {
     const pid_t pid = fork();
     if (pid == 0) {
       InstallSignalHandlers();
-      FileSystem& fs = HostFiles();
+      HostFileSystem fs;
       int handle = -1;
       if (fs.OpenReplace(file, &handle) != dos::kOk) _exit(1);
       if (fs.Write(handle, "new\r\n", 5) != dos::kOk) _exit(1);

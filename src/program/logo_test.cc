@@ -7,7 +7,7 @@
 
 #include "support/ansi.h"
 #include "testing/fake_console.h"
-#include "testing/std_out_capture.h"
+#include "testing/std_out_sink.h"
 
 namespace {
 
@@ -35,18 +35,19 @@ TEST(StartupLogoTest, TheBuiltScreenIsWhatTheBytesDrawNow) {
   std::string bytes;
   {
     FakeConsole fake;
-    StdOutCapture capture;
-    StdOutput out{fake.console, false};
+    StdOutBytes sink;
+    StdOutput out{fake.console, sink, false};
     StartupLogo(out);
-    bytes = capture.Output();
+    bytes = sink.bytes;
   }
   FakeConsole built;
-  StdOutput built_out{built.console, true};
+  StdOutBytes unused;
+  StdOutput built_out{built.console, unused, true};
   StartupLogo(built_out);
 
   // StartupLogo's steps, with the bytes interpreted now.
   FakeConsole now;
-  StdOutput now_out{now.console, true};
+  StdOutput now_out{now.console, unused, true};
   ClearScreen(now.console);
   ASSERT_EQ(StdOutWrite(now_out, bytes), 0);
   ASSERT_EQ(StdOutFlush(now_out), 0);

@@ -94,7 +94,7 @@ int RunProgram(const Platform& platform, const CommandLine& command_line,
   const Str255 first = ArgText(command_line, 1);
   const TextCommand text_command = FindTextCommand(first);
   const bool text = text_command != TextCommand::kNone;
-  StdOutput out{console, stdout_terminal && !text};
+  StdOutput out{console, platform.out, stdout_terminal && !text};
   int status = 0;
   try {
     if (text) {

@@ -12,7 +12,7 @@
 #include "testing/drop_files.h"
 #include "testing/fake_console.h"
 #include "testing/faulty_file_system.h"
-#include "testing/std_out_capture.h"
+#include "testing/std_out_sink.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -52,16 +52,17 @@ struct Outcome {
 };
 
 Outcome Check(const TempDir& dir, int fail_at, int code) {
-  FaultyFileSystem faulty(HostFiles(), fail_at, code);
+  HostFileSystem disk;
+  FaultyFileSystem faulty(disk, fail_at, code);
   FakeConsoleHost silent;
   const std::string drop = dir.path() + "/node";
   const char* argv[] = {"natalbox", "/T", drop.c_str()};
   Outcome outcome;
   InDirectory door(dir.path() + "/door");
-  StdOutCapture capture;
-  outcome.status = RunProgram(Platform{faulty, silent, Birthday},
+  StdOutBytes out;
+  outcome.status = RunProgram(Platform{faulty, silent, Birthday, out},
                               CommandLine{3, argv}, false);
-  outcome.output = capture.Output();
+  outcome.output = out.bytes;
   outcome.journal = faulty.journal();
   return outcome;
 }

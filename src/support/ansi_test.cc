@@ -10,7 +10,7 @@
 #include "program/logo.h"
 #include "testing/ansi_bytewise.h"
 #include "testing/fake_console.h"
-#include "testing/std_out_capture.h"
+#include "testing/std_out_sink.h"
 
 namespace {
 
@@ -254,10 +254,10 @@ TEST(AnsiTest, TheLogoInRunsAsByteByByte) {
   FakeConsole fake;
   std::string logo;
   {
-    StdOutCapture capture;
-    StdOutput out{fake.console, false};
+    StdOutBytes sink;
+    StdOutput out{fake.console, sink, false};
     StartupLogo(out);
-    logo = capture.Output();
+    logo = sink.bytes;
   }
   ASSERT_GT(logo.size(), 1000u);
   Feeder start;

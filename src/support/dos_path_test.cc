@@ -13,7 +13,8 @@
 namespace {
 
 bool Exists(const char* path) {
-  return FileExists(HostFiles(), path, site::kConfigCheck);
+  HostFileSystem disk;
+  return FileExists(disk, path, site::kConfigCheck);
 }
 
 TEST(FileExistsTest, EntriesOfEveryKindAndWildcards) {

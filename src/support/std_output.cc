@@ -1,30 +1,17 @@
 #include "support/std_output.h"
 
-#include <errno.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
-#include "host/host_error.h"
+#include "base/dos_error.h"
 
 namespace {
 
+// The buffer is empty afterwards, written or not.
 int WriteBuffer(StdOutput& out) {
-  int done = 0;
-  while (done < out.buffered) {
-    const ssize_t n = write(1, out.buffer + done, out.buffered - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      out.buffered = 0;
-      // A write that takes nothing is DOS's full disk.
-      return n == 0 ? dos::kDiskWriteError
-                    : HostErrorToDos(errno, HostOp::kWrite);
-    }
-    done += static_cast<int>(n);
-  }
+  const int buffered = out.buffered;
   out.buffered = 0;
-  return dos::kOk;
+  return buffered == 0 ? dos::kOk : out.sink.Write(out.buffer, buffered);
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 
 #include <string_view>
 
+#include "host/std_out.h"
 #include "support/ansi.h"
 #include "support/console.h"
 
 // Standard output. On a terminal its bytes go through an ANSI interpreter
-// onto the console's screen; redirected, they go out exactly as they are.
+// onto the console's screen; redirected, they go to the sink exactly as
+// they are.
 struct StdOutput {
   Console& console;
-  bool terminal;  // whether file descriptor 1 is a terminal
+  StdOutSink& sink;
+  bool terminal;  // whether standard output is a terminal
   AnsiState ansi = {};
   int buffered = 0;
   char buffer[4096] = {};

@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-#include <algorithm>
-
 namespace {
 
 constexpr char kEndOfText = 26;
@@ -76,25 +74,6 @@ FileHandle Open(FileSystem& fs, int (FileSystem::*open)(std::string_view, int*),
 }
 
 }  // namespace
-
-TextWriter::~TextWriter() {
-  if (file.id < 0 || !append.active || !append.touched) return;
-  FileSystem& fs = *file.fs;
-  // Only this run's own bytes go, and only while nothing lies after them:
-  // what another writer added, the BBS included, stays where it is.
-  long long ours_end = 0;
-  long long size = 0;
-  if (fs.Tell(file.id, &ours_end) != dos::kOk ||
-      fs.Size(file.id, &size) != dos::kOk)
-    return;
-  ours_end = std::max(ours_end, append.start);
-  if (ours_end - append.start > append.written ||
-      size != std::max(ours_end, append.size))
-    return;
-  if (append.start < append.size && fs.Seek(file.id, append.start) == dos::kOk)
-    fs.Write(file.id, append.tail, append.tail_len);
-  fs.Truncate(file.id, append.size);
-}
 
 FileHandle LockFile(FileSystem& fs, const Str255& path, uint16_t where) {
   int handle = -1;

@@ -44,9 +44,9 @@ void ReadLines(FileSystem& fs, const Str255& path, LineFile<N>& file,
 
 constexpr int kAppendLookBack = 128;
 
-// CALLERS.LOG is appended in place. The entry is written in one piece over
-// the end mark it replaces, so that a kill leaves the old end or the whole
-// entry; a failed append is put back as it was while nothing lies after it.
+// An append is made in place, written in one piece over the end mark it
+// replaces, so that a kill leaves the old end or the whole of what was
+// written. What it needs to be put back as it was is kept here.
 struct PendingAppend {
   bool active = false;
   bool touched = false;
@@ -68,8 +68,6 @@ struct TextWriter {
   TextWriter(FileHandle handle, uint16_t where)
       : file(std::move(handle)), site(where) {}
   TextWriter(TextWriter&&) = default;
-  // Not closed: the append is undone before the handle is given up.
-  ~TextWriter();
 };
 
 // Replaces the file whole; the old content stays until CloseText succeeds.

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "testing/faulty_file_system.h"
+#include "testing/memory_file_system.h"
+#include "testing/ordinary_user.h"
 #include "testing/program_end.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
-FileSystem& host_fs = HostFiles();
+// A test at a time; its directories are the tests' own, made afresh.
+HostFileSystem host_fs;
 
 std::vector<std::string> ReadAll(const char* name, int count) {
   Str255 lines[64];
@@ -50,6 +53,9 @@ TEST(ReadLinesTest, BytesToLines) {
       {"lone CR", "a\rb\rc", {"a", "b", "c", "", ""}},
       {"lone LF", "a\nb\nc\r\nd", {"a\nb\nc", "d", "", "", ""}},
       {"CR CR LF", "a\r\r\nb", {"a", "", "b", "", ""}},
+      {"byte 0 an ordinary byte",
+       std::string("a\0b\r\n\0\r\nc", 9),
+       {std::string("a\0b", 3), std::string(1, '\0'), "c", "", ""}},
       {"more lines than asked",
        "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n",
        {"1", "2", "3", "4", "5"}},
@@ -104,6 +110,10 @@ TEST(AppendTextTest, CutsAtByte26NearTheEnd) {
       {"26 outside the last 128", "\x1A" + head, "\x1A" + head + "NEW\r\n"},
       {"26 inside the last 128 of a long file", head + "\x1A" + "x",
        head + "NEW\r\n"},
+      {"26 the 128th byte from the end", head + "\x1A" + std::string(127, 't'),
+       head + "NEW\r\n"},
+      {"26 the 129th byte from the end", head + "\x1A" + std::string(128, 't'),
+       head + "\x1A" + std::string(128, 't') + "NEW\r\n"},
       {"empty", "", "NEW\r\n"},
   };
   for (const auto& c : cases) {
@@ -134,6 +144,26 @@ TEST(LineReaderTest, OverflowKeepsTheWholeLine) {
   EXPECT_EQ(dir.Read("out.txt"), "TAIL|rest one\r\nrest two");
 }
 
+// Around the size of the writer's buffer, in one piece and byte by byte.
+TEST(TextWriterTest, ATextLongerThanTheBufferIsWrittenWhole) {
+  const int buffer = static_cast<int>(sizeof TextWriter::buffer);
+  for (int size : {buffer - 1, buffer, buffer + 1, 2 * buffer, 2 * buffer + 1,
+                   3 * buffer + 7}) {
+    SCOPED_TRACE(size);
+    std::string text;
+    for (int i = 0; i < size; ++i) text += static_cast<char>('a' + i % 26);
+    MemoryFileSystem files;
+    TextWriter whole = CreateText(files, "whole.txt", site::kBulletinPlain);
+    WriteText(whole, text);
+    CloseText(whole);
+    TextWriter bytes = CreateText(files, "bytes.txt", site::kBulletinPlain);
+    for (char c : text) WriteText(bytes, c);
+    CloseText(bytes);
+    EXPECT_EQ(files.Get("whole.txt"), text);
+    EXPECT_EQ(files.Get("bytes.txt"), text);
+  }
+}
+
 TEST(TextWriterTest, EachWriterKeepsItsOwnBuffer) {
   TempDir dir;
   TextWriter first = CreateText(host_fs, "first.txt", site::kBulletinPlain);
@@ -150,72 +180,14 @@ TEST(TextWriterTest, EachWriterKeepsItsOwnBuffer) {
 TEST(TextWriterTest, AnEndBeforeTheCloseLeavesNoTrace) {
   TempDir dir;
   dir.Write("keep.txt", "old\r\n");
-  dir.Write("CALLERS.LOG", "log\r\n\x1A");
   const Ending ending = RunToEnd([] {
-    TextWriter log = AppendText(host_fs, "callers.log", site::kCallersLog);
-    WriteText(log, std::string(10000, 'x'));  // past the buffer: written
     TextWriter file = CreateText(host_fs, "keep.txt", site::kConfigSave);
-    WriteText(file, "new");
+    WriteText(file, std::string(10000, 'x'));  // past the buffer: written
     throw ProgramEnd::BreakKey();
   });
   EXPECT_EQ(ending.status, 255);
   EXPECT_EQ(dir.Read("keep.txt"), "old\r\n");
-  EXPECT_EQ(dir.Read("CALLERS.LOG"), "log\r\n\x1A");
-  EXPECT_EQ(dir.List(), "CALLERS.LOG keep.txt ");
-}
-
-// The first write lands only its first half and fails, as on a disk that
-// fills up half-way; then `meanwhile` stands for the BBS writing to the log.
-class HalfWrite : public FaultyFileSystem {
- public:
-  explicit HalfWrite(std::function<void()> meanwhile)
-      : FaultyFileSystem(host_fs, 0, 0), meanwhile_(std::move(meanwhile)) {}
-  int Write(int handle, const char* buf, int n) override {
-    if (done_) return FaultyFileSystem::Write(handle, buf, n);
-    done_ = true;
-    EXPECT_EQ(FaultyFileSystem::Write(handle, buf, n / 2), 0);
-    if (meanwhile_) meanwhile_();
-    return dos::kDiskWriteError;
-  }
-
- private:
-  std::function<void()> meanwhile_;
-  bool done_ = false;
-};
-
-// A failed append takes out this run's bytes, and puts the cut end back,
-// only while nothing lies after them; what another writer added stays.
-TEST(AppendTextTest, AFailedAppendIsUndoneOnlyWhileNothingFollows) {
-  const std::string entry = "a new entry\r\n";
-  const std::string half = entry.substr(0, entry.size() / 2);
-  const struct {
-    const char* what;
-    std::string before;
-    bool bbs_writes;
-    std::string after;
-  } cases[] = {
-      {"plain end", "log\r\n", false, "log\r\n"},
-      {"end mark and more", "log\r\n\x1Atail", false, "log\r\n\x1Atail"},
-      {"plain end, the BBS wrote after", "log\r\n", true,
-       "log\r\n" + half + "BBS\r\n"},
-      {"end mark, the BBS wrote after", "log\r\n\x1A", true,
-       "log\r\n" + half + "BBS\r\n"},
-  };
-  for (const auto& c : cases) {
-    TempDir dir;
-    dir.Write("CALLERS.LOG", c.before);
-    HalfWrite fs([&] {
-      if (c.bbs_writes)
-        std::ofstream("CALLERS.LOG", std::ios::app) << "BBS\r\n";
-    });
-    const Ending ending = RunToEnd([&] {
-      TextWriter log = AppendText(fs, "callers.log", site::kCallersLog);
-      WriteText(log, entry);
-      CloseText(log);
-    });
-    EXPECT_EQ(ending.report, "Runtime error 101 at 0150:0003.\r\n") << c.what;
-    EXPECT_EQ(dir.Read("CALLERS.LOG"), c.after) << c.what;
-  }
+  EXPECT_EQ(dir.List(), "keep.txt ");
 }
 
 struct FailureCase {
@@ -301,32 +273,19 @@ TEST(FailureTest, ReadOnlyFileIsAccessDenied) {
   dir.Write("natalbox.dat", "old\r\n");
   chmod("natalbox.dat", 0444);
   // File modes stop no write for root: the write is tried as an ordinary
-  // user, in a child that owns the directory.
-  constexpr uid_t kUser = 65534;
-  const bool as_user = geteuid() == 0;
-  if (as_user) {
-    ASSERT_EQ(chown(dir.path().c_str(), kUser, kUser), 0);
-    ASSERT_EQ(chown("natalbox.dat", kUser, kUser), 0);
-  }
-  fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (as_user && (setresgid(kUser, kUser, kUser) != 0 ||
-                    setresuid(kUser, kUser, kUser) != 0))
-      _exit(99);
+  // user, in a child, on files given to that user.
+  ASSERT_TRUE(GiveToOrdinaryUser(dir.path()));
+  const int status = AsOrdinaryUser([] {
     int out = open("report.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     Str255 lines[1] = {"new"};
     const Ending ending = RunToEnd([&] {
       WriteLines(host_fs, "natalbox.dat", lines, 1, site::kGiftListWrite);
     });
-    if (write(out, ending.report.data(), ending.report.size()) < 0) _exit(98);
-    _exit(ending.status < 0 ? 0 : ending.status);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_NE(WEXITSTATUS(status), 99) << "could not become an ordinary user";
-  EXPECT_EQ(WEXITSTATUS(status), 5);
+    if (write(out, ending.report.data(), ending.report.size()) < 0) return 98;
+    return ending.status < 0 ? 0 : ending.status;
+  });
+  ASSERT_NE(status, kNoOrdinaryUser) << "could not become an ordinary user";
+  EXPECT_EQ(status, 5);
   EXPECT_EQ(dir.Read("report.txt"), "Runtime error 005 at 0132:0001.\r\n");
   EXPECT_EQ(dir.Read("natalbox.dat"), "old\r\n");
   EXPECT_EQ(dir.List(), "natalbox.dat report.txt ");

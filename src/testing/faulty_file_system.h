@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "host/file_system.h"
+#include "testing/forwarding_file_system.h"
 
-// Passes every operation to the host file system but fails the one numbered
-// `fail_at` (from 1) with `code`, and keeps a journal of what was asked.
-class FaultyFileSystem : public FileSystem {
+// Passes every operation on but fails the one numbered `fail_at` (from 1)
+// with `code`, and keeps a journal of what was asked.
+class FaultyFileSystem : public ForwardingFileSystem {
  public:
   FaultyFileSystem(FileSystem& inner, int fail_at, int code)
-      : inner_(inner), fail_at_(fail_at), code_(code) {}
+      : ForwardingFileSystem(inner), fail_at_(fail_at), code_(code) {}
 
   int operations() const { return count_; }
   const std::vector<std::string>& journal() const { return journal_; }
@@ -19,59 +19,68 @@ class FaultyFileSystem : public FileSystem {
 
   int Exists(std::string_view path) override {
     return Step("exists " + std::string(path),
-                [&] { return inner_.Exists(path); });
+                [&] { return ForwardingFileSystem::Exists(path); });
   }
   int OpenRead(std::string_view path, int* handle) override {
     return Step("open-read " + std::string(path),
-                [&] { return inner_.OpenRead(path, handle); });
+                [&] { return ForwardingFileSystem::OpenRead(path, handle); });
   }
   int Read(int handle, char* buf, int n, int* got) override {
-    return Step("read", [&] { return inner_.Read(handle, buf, n, got); });
+    return Step("read", [&] {
+      return ForwardingFileSystem::Read(handle, buf, n, got);
+    });
   }
   int OpenReplace(std::string_view path, int* handle) override {
-    return Step("open-replace " + std::string(path),
-                [&] { return inner_.OpenReplace(path, handle); });
+    return Step("open-replace " + std::string(path), [&] {
+      return ForwardingFileSystem::OpenReplace(path, handle);
+    });
   }
   int OpenAppend(std::string_view path, int* handle) override {
     return Step("open-append " + std::string(path),
-                [&] { return inner_.OpenAppend(path, handle); });
+                [&] { return ForwardingFileSystem::OpenAppend(path, handle); });
   }
   int Size(int handle, long long* size) override {
-    return Step("size", [&] { return inner_.Size(handle, size); });
+    return Step("size",
+                [&] { return ForwardingFileSystem::Size(handle, size); });
   }
   int ReadAt(int handle, long long offset, char* buf, int n,
              int* got) override {
-    return Step("read-at",
-                [&] { return inner_.ReadAt(handle, offset, buf, n, got); });
+    return Step("read-at", [&] {
+      return ForwardingFileSystem::ReadAt(handle, offset, buf, n, got);
+    });
   }
   int Truncate(int handle, long long size) override {
-    return Step("truncate", [&] { return inner_.Truncate(handle, size); });
+    return Step("truncate",
+                [&] { return ForwardingFileSystem::Truncate(handle, size); });
   }
   int Seek(int handle, long long offset) override {
-    return Step("seek", [&] { return inner_.Seek(handle, offset); });
+    return Step("seek",
+                [&] { return ForwardingFileSystem::Seek(handle, offset); });
   }
   int Tell(int handle, long long* offset) override {
-    return Step("tell", [&] { return inner_.Tell(handle, offset); });
+    return Step("tell",
+                [&] { return ForwardingFileSystem::Tell(handle, offset); });
   }
   int Write(int handle, const char* buf, int n) override {
-    return Step("write", [&] { return inner_.Write(handle, buf, n); });
+    return Step("write",
+                [&] { return ForwardingFileSystem::Write(handle, buf, n); });
   }
   int Close(int handle) override {
     // A failed close still ends the use of the handle, as on the host.
     if (count_ + 1 == fail_at_) {
-      inner_.Discard(handle);
+      ForwardingFileSystem::Discard(handle);
       return Step("close", [] { return 0; });
     }
-    return Step("close", [&] { return inner_.Close(handle); });
+    return Step("close", [&] { return ForwardingFileSystem::Close(handle); });
   }
-  void Discard(int handle) override { inner_.Discard(handle); }
   int Inspect(std::string_view path, EntryInfo* info) override {
     return Step("inspect " + std::string(path),
-                [&] { return inner_.Inspect(path, info); });
+                [&] { return ForwardingFileSystem::Inspect(path, info); });
   }
   int OpenLock(std::string_view path, int timeout_ms, int* handle) override {
-    return Step("open-lock " + std::string(path),
-                [&] { return inner_.OpenLock(path, timeout_ms, handle); });
+    return Step("open-lock " + std::string(path), [&] {
+      return ForwardingFileSystem::OpenLock(path, timeout_ms, handle);
+    });
   }
 
  private:
@@ -86,7 +95,6 @@ class FaultyFileSystem : public FileSystem {
     return op();
   }
 
-  FileSystem& inner_;
   int fail_at_;
   int code_;
   int count_ = 0;

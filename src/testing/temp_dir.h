@@ -1,61 +1,129 @@
 #ifndef NATALBOX_TESTING_TEMP_DIR_H_
 #define NATALBOX_TESTING_TEMP_DIR_H_
 
+#include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 
-// A fresh directory that the test works in; it is the current directory
-// while the object lives, and removed afterwards.
+// A fresh directory under /tmp that the test works in: the current
+// directory while the object lives, then removed with everything in it.
+// Names are relative to it.
 class TempDir {
  public:
-  TempDir() {
+  TempDir() : old_(std::filesystem::current_path()) {
     char pattern[] = "/tmp/natalbox-test-XXXXXX";
-    path_ = mkdtemp(pattern);
-    old_ = std::filesystem::current_path();
+    if (mkdtemp(pattern) == nullptr) {
+      ADD_FAILURE() << "mkdtemp: " << strerror(errno);
+      return;
+    }
+    path_ = pattern;
     std::filesystem::current_path(path_);
   }
   ~TempDir() {
-    std::filesystem::current_path(old_);
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::all, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::current_path(old_, ignored);
+    if (path_.empty()) return;
+    // Directories the test made closed would stop the removal.
+    namespace fs = std::filesystem;
+    for (auto it = fs::recursive_directory_iterator(path_, ignored);
+         !ignored && it != fs::recursive_directory_iterator();
+         it.increment(ignored)) {
+      if (it->is_directory(ignored) && !it->is_symlink(ignored))
+        chmod(it->path().c_str(), 0755);
+    }
+    chmod(path_.c_str(), 0755);
+    fs::remove_all(path_, ignored);
   }
-  const std::string& path() const { return path_; }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
 
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::filesystem::path p = std::filesystem::path(path_) / name;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
+  const std::string& path() const { return path_; }
+  // path() + "/" + name.
+  std::string Path(std::string_view name) const {
+    return path_ + "/" + std::string(name);
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(std::filesystem::path(path_) / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+
+  // Exactly `bytes`, with the directories on the way made; `mode` 0444
+  // gives a read-only file.
+  void Write(std::string_view name, std::string_view bytes,
+             mode_t mode = 0644) const {
+    const std::string path = Path(name);
+    std::error_code error;
+    std::filesystem::create_directories(
+        std::filesystem::path(path).parent_path(), error);
+    ASSERT_FALSE(error) << "cannot make the directories of " << path;
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << "cannot create " << path << ": " << strerror(errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+    ASSERT_EQ(done, bytes.size()) << "short write to " << path;
+    SetMode(name, mode);
   }
-  bool Has(const std::string& name) const {
-    return std::filesystem::exists(std::filesystem::path(path_) / name);
+  void MakeDir(std::string_view name, mode_t mode = 0755) const {
+    const std::string path = Path(name);
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    ASSERT_FALSE(error) << "cannot make " << path;
+    SetMode(name, mode);
   }
-  // Names in the directory, sorted, to see that nothing was left behind.
-  std::string List(const std::string& dir = ".") const {
-    std::string names;
+  void SetMode(std::string_view name, mode_t mode) const {
+    const std::string path = Path(name);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0)
+        << "chmod " << path << ": " << strerror(errno);
+  }
+  // A file's bytes; one that cannot be read fails the test and gives "".
+  std::string Read(std::string_view name) const {
+    const std::string path = Path(name);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      ADD_FAILURE() << "cannot read " << path << ": " << strerror(errno);
+      return {};
+    }
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      bytes.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return bytes;
+  }
+  // An entry of any kind, a dangling link too.
+  bool Has(std::string_view name) const {
+    struct stat st;
+    return lstat(Path(name).c_str(), &st) == 0;
+  }
+  // Names in a directory, sorted, to see that nothing was left behind.
+  std::string List(std::string_view dir = ".") const {
     std::set<std::string> sorted;
-    for (auto& e : std::filesystem::directory_iterator(
-             std::filesystem::path(path_) / dir))
+    for (auto& e : std::filesystem::directory_iterator(Path(dir)))
       sorted.insert(e.path().filename().string());
+    std::string names;
     for (auto& n : sorted) names += n + " ";
     return names;
   }
 
  private:
-  std::string path_;
   std::filesystem::path old_;
+  std::string path_;
 };
 
 #endif  // NATALBOX_TESTING_TEMP_DIR_H_

@@ -48,6 +48,17 @@ man_codes() {
     on && /^\.B [0-9A-F][0-9A-F][0-9A-F][0-9A-F]$/ { print $2 }' "$man"
 }
 
+# The lines of NATALBOX.DOC that match a Perl pattern fail the check, as
+# many as there are; the first three are shown. The matches are taken whole
+# before any is shown, so that no pipe is cut short under pipefail.
+bad_lines() {
+  local found
+  found=$(LC_ALL=C grep -naP "$2" "$doc") || [ $? -eq 1 ] || exit 2
+  [ -z "$found" ] && return
+  head -3 <<<"$found" | sed "s/^/$1: /" >&2
+  failed=1
+}
+
 compare() {
   local what=$1 expected=$2 listed=$3 where=$4
   [ "$expected" = "$listed" ] ||
@@ -69,9 +80,9 @@ case $check in
     done
     ;;
   plain_text)
-    LC_ALL=C grep -naP '[^\x20-\x7E\r]' "$doc" | head -3 | sed 's/^/not printable ASCII: /' >&2 && failed=1
-    LC_ALL=C grep -naP '(^|[^\r])$' "$doc" | head -3 | sed 's/^/no CR LF line end: /' >&2 && failed=1
-    LC_ALL=C grep -naP '\r(?!$)' "$doc" | head -3 | sed 's/^/a CR inside a line: /' >&2 && failed=1
+    bad_lines "not printable ASCII" '[^\x20-\x7E\r]'
+    bad_lines "no CR LF line end" '(^|[^\r])$'
+    bad_lines "a CR inside a line" '\r(?!$)'
     [ "$(tail -c 2 "$doc" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "the last line has no CR LF"
     tr -d '\r' <"$doc" | awk 'length > 79 { print "over 79 columns: " NR ": " $0; bad = 1 } END { exit bad }' >&2 ||
       failed=1

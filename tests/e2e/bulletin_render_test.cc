@@ -32,8 +32,9 @@ struct Bulletins {
 
 Bulletins Write(Variant variant, const std::string& minutes) {
   e2e::TempDir dir;
-  WriteBulletins(HostFiles(), variant, {Str255(dir.path()), Str255(minutes)});
-  return {dir.ReadFile("sfbday.BBS"), dir.ReadFile("sfbday.clr")};
+  HostFileSystem disk;
+  WriteBulletins(disk, variant, {Str255(dir.path()), Str255(minutes)});
+  return {dir.Read("sfbday.BBS"), dir.Read("sfbday.clr")};
 }
 
 std::vector<std::string> SplitLines(const std::string& bytes) {

@@ -19,65 +19,34 @@
 
 namespace {
 
-constexpr const char* kFaketime = NATALBOX_FAKETIME;
-
 void LayNode(const e2e::TempDir& dir, const std::string& node,
              const std::string& name) {
-  dir.WriteFile(node + "/DOOR.SYS",
-                CrLf(DoorSysLines({{10, name}, {15, "20"}, {32, "06-15-77"}})));
+  dir.Write(node + "/DOOR.SYS",
+            CrLf(DoorSysLines({{10, name}, {15, "20"}, {32, "06-15-77"}})));
   std::vector<std::string> sf(34, "1");
   sf[1] = name;
   sf[15] = "3600";
-  dir.WriteFile(node + "/SFDOORS.DAT", CrLf(sf));
+  dir.Write(node + "/SFDOORS.DAT", CrLf(sf));
 }
 
 void LayTree(const e2e::TempDir& dir) {
   LayNode(dir, "node1", "Jane Doe");
-  dir.WriteFile("work/CALLERS.LOG", "earlier\r\n\x1A");
-  dir.WriteFile("display/sfbday.BBS", "older plain");
-  dir.WriteFile("display/sfbday.clr", "older colour");
-  dir.WriteFile("door/natalbox.cfg",
-                CrLf({dir.Path("work"), dir.Path("display"), "30", "Y", "5"}));
-  dir.WriteFile("door/natalbox.dat", CrLf({"Sunday June 14, 2026", "Someone",
-                                           "0", "0", "0", "0", "0"}));
+  dir.Write("work/CALLERS.LOG", "earlier\r\n\x1A");
+  dir.Write("display/sfbday.BBS", "older plain");
+  dir.Write("display/sfbday.clr", "older colour");
+  dir.Write("door/natalbox.cfg",
+            CrLf({dir.Path("work"), dir.Path("display"), "30", "Y", "5"}));
+  dir.Write("door/natalbox.dat",
+            CrLf({"Sunday June 14, 2026", "Someone", "0", "0", "0", "0", "0"}));
 }
 
-// Starts the program with no terminal, its output thrown away.
+// The door on a node, with no terminal, its output thrown away.
 pid_t Start(const e2e::TempDir& dir, const std::string& node) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (chdir(dir.Path("door").c_str()) != 0) _exit(120);
-    std::string drop = dir.Path(node);
-    std::string preload = std::string("LD_PRELOAD=") + kFaketime;
-    const char* envp[] = {preload.c_str(), "FAKETIME=@2026-06-15 12:00:00",
-                          "TZ=UTC", nullptr};
-    const char* argv[] = {NATALBOX_BINARY, drop.c_str(), nullptr};
-    execve(NATALBOX_BINARY, const_cast<char**>(argv), const_cast<char**>(envp));
-    _exit(121);
-  }
-  return pid;
+  return e2e::StartWithoutTerminal(
+      {.args = {dir.Path(node)}, .cwd = dir.Path("door")});
 }
 
-// The status as a shell gives it; a run that does not end within 20 s
-// fails the test and is killed, so that nothing hangs.
-int Wait(pid_t pid) {
-  int status = 0;
-  for (int waited_ms = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited_ms) {
-    if (waited_ms == 20000) {
-      ADD_FAILURE() << "the door did not end within 20 s";
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    usleep(1000);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int Wait(pid_t pid) { return e2e::WaitForExit(pid); }
 
 const char* const kFiles[] = {"node1/SFDOORS.DAT", "display/sfbday.BBS",
                               "display/sfbday.clr", "work/CALLERS.LOG",
@@ -89,9 +58,9 @@ TEST(DoorRobustnessTest, AKillAtAnyMomentLeavesOldOrNewContent) {
   {
     e2e::TempDir dir;
     LayTree(dir);
-    for (const char* f : kFiles) before.push_back(dir.ReadFile(f));
+    for (const char* f : kFiles) before.push_back(dir.Read(f));
     ASSERT_EQ(Wait(Start(dir, "node1")), 0);
-    for (const char* f : kFiles) after.push_back(dir.ReadFile(f));
+    for (const char* f : kFiles) after.push_back(dir.Read(f));
   }
   std::mt19937 random(20261221);
   std::uniform_int_distribution<int> delay_us(0, 6000);
@@ -108,7 +77,7 @@ TEST(DoorRobustnessTest, AKillAtAnyMomentLeavesOldOrNewContent) {
     if (Wait(pid) == 128 + SIGKILL) ++killed;
     int changed = 0;
     for (size_t i = 0; i < std::size(kFiles); ++i) {
-      std::string now = dir.ReadFile(kFiles[i]);
+      std::string now = dir.Read(kFiles[i]);
       EXPECT_TRUE(now == before[i] || now == after[i])
           << kFiles[i] << " torn by a kill in run " << run;
       if (now != before[i]) ++changed;
@@ -116,9 +85,9 @@ TEST(DoorRobustnessTest, AKillAtAnyMomentLeavesOldOrNewContent) {
     if (changed > 0 && changed < static_cast<int>(std::size(kFiles)))
       ++mixed_ends;
     // The list is rewritten last: once it is new, all else is.
-    if (dir.ReadFile("door/natalbox.dat") == after[4]) {
+    if (dir.Read("door/natalbox.dat") == after[4]) {
       for (size_t i = 0; i < std::size(kFiles); ++i)
-        EXPECT_EQ(dir.ReadFile(kFiles[i]), after[i]) << kFiles[i];
+        EXPECT_EQ(dir.Read(kFiles[i]), after[i]) << kFiles[i];
     }
   }
   printf("%d runs, %d killed before their end, %d stopped between files\n",
@@ -152,7 +121,7 @@ TEST(DoorRobustnessTest, NodesAtOnceLoseNoCallerAndTearNoEntry) {
     for (int n = 1; n <= kNodes; ++n)
       pids.push_back(Start(dir, "node" + std::to_string(n)));
     for (pid_t pid : pids) EXPECT_EQ(Wait(pid), 0) << "round " << round;
-    std::string list = dir.ReadFile("door/natalbox.dat");
+    std::string list = dir.Read("door/natalbox.dat");
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t end; (end = list.find("\r\n", start)) != std::string::npos;
@@ -172,7 +141,7 @@ TEST(DoorRobustnessTest, NodesAtOnceLoseNoCallerAndTearNoEntry) {
     lost += kNodes - static_cast<int>(seen.size());
     // The log: the old text without its byte 26, then one whole entry per
     // node in any order, and nothing else.
-    const std::string log = dir.ReadFile("work/CALLERS.LOG");
+    const std::string log = dir.Read("work/CALLERS.LOG");
     EXPECT_EQ(log.rfind("earlier\r\n", 0), 0u) << log;
     std::set<int> logged;
     for (size_t at = std::string("earlier\r\n").size(); at < log.size();) {
@@ -187,7 +156,7 @@ TEST(DoorRobustnessTest, NodesAtOnceLoseNoCallerAndTearNoEntry) {
     torn += kNodes - static_cast<int>(logged.size());
     // No temporary file of any writer, and no lock file, is left over.
     std::set<std::string> door_files;
-    for (const auto& [path, entry] : dir.Snapshot()) {
+    for (const auto& [path, entry] : e2e::Snapshot(dir)) {
       EXPECT_EQ(path.find(".natalbox-"), std::string::npos) << path;
       if (path.rfind("door/", 0) == 0) door_files.insert(path);
     }
@@ -222,18 +191,17 @@ double SecondsSince(const timespec& start) {
 TEST(DoorRobustnessTest, ANodeWaitsForTheListWhileAnotherHoldsIt) {
   e2e::TempDir dir;
   LayTree(dir);
-  const std::string list = dir.ReadFile("door/natalbox.dat");
+  const std::string list = dir.Read("door/natalbox.dat");
   const int lock = HoldLock(dir.Path("door"));
   const pid_t pid = Start(dir, "node1");
   const timespec pause = {0, 300 * 1000000L};
   nanosleep(&pause, nullptr);
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the door did not wait";
-  EXPECT_EQ(dir.ReadFile("door/natalbox.dat"), list);
+  EXPECT_EQ(dir.Read("door/natalbox.dat"), list);
   close(lock);
   EXPECT_EQ(Wait(pid), 0);
-  EXPECT_NE(dir.ReadFile("door/natalbox.dat").find("Jane Doe"),
-            std::string::npos);
+  EXPECT_NE(dir.Read("door/natalbox.dat").find("Jane Doe"), std::string::npos);
 }
 
 // The wait is bounded: a lock that is never let go holds a node up for the
@@ -249,10 +217,8 @@ TEST(DoorRobustnessTest, ALockNeverLetGoHoldsANodeUpForTheWaitAlone) {
   close(lock);
   EXPECT_GE(waited, 5.0);
   EXPECT_LT(waited, 10.0);
-  EXPECT_NE(dir.ReadFile("door/natalbox.dat").find("Jane Doe"),
-            std::string::npos);
-  EXPECT_EQ(dir.ReadFile("work/CALLERS.LOG"),
-            "earlier\r\n" + LogEntry("Jane Doe"));
+  EXPECT_NE(dir.Read("door/natalbox.dat").find("Jane Doe"), std::string::npos);
+  EXPECT_EQ(dir.Read("work/CALLERS.LOG"), "earlier\r\n" + LogEntry("Jane Doe"));
 }
 
 }  // namespace

@@ -75,15 +75,13 @@ struct Bbs {
 // A BBS tree: the door's own directory, a node's drop files, the work and
 // display directories.
 void LayOut(const TempDir& dir, const Bbs& s) {
-  dir.WriteFile("node1/DOOR.SYS",
-                CrLf(CallerDoorSys(s.name, s.security, s.birth)));
-  dir.WriteFile(kSfDoors, CrLf(SfDoorsLines(s.name)));
-  dir.WriteFile("door/natalbox.cfg",
-                CrLf({dir.Path("work"), dir.Path("display"), s.minutes,
-                      s.log_flag, s.min_security}));
-  if (s.list) dir.WriteFile(kList, *s.list);
+  dir.Write("node1/DOOR.SYS", CrLf(CallerDoorSys(s.name, s.security, s.birth)));
+  dir.Write(kSfDoors, CrLf(SfDoorsLines(s.name)));
+  dir.Write("door/natalbox.cfg", CrLf({dir.Path("work"), dir.Path("display"),
+                                       s.minutes, s.log_flag, s.min_security}));
+  if (s.list) dir.Write(kList, *s.list);
   dir.MakeDir("work");
-  if (s.log) dir.WriteFile(kLog, *s.log);
+  if (s.log) dir.Write(kLog, *s.log);
   dir.MakeDir("display");
 }
 
@@ -97,7 +95,7 @@ Outcome RunDoor(const TempDir& dir, const char* fake_time = kJune15,
                 bool as_user = false,
                 std::vector<std::string> args = {"node1"}) {
   for (std::string& arg : args) arg = dir.Path(arg);
-  Tree before = dir.Snapshot();
+  Tree before = e2e::Snapshot(dir);
   Terminal term({.args = args,
                  .cwd = dir.Path("door"),
                  .fake_time = fake_time,
@@ -105,7 +103,7 @@ Outcome RunDoor(const TempDir& dir, const char* fake_time = kJune15,
   Outcome outcome;
   outcome.status = term.WaitExit();
   outcome.screen = term.Screen();
-  outcome.changed = ChangedPaths(before, dir.Snapshot());
+  outcome.changed = ChangedPaths(before, e2e::Snapshot(dir));
   return outcome;
 }
 
@@ -156,12 +154,12 @@ TEST(DoorRunTest, ServesABirthdayCallerOnce) {
 
   std::vector<std::string> sf_doors = SfDoorsLines("John Smith");
   sf_doors[15] = "1800";
-  EXPECT_EQ(dir.ReadFile(kSfDoors), CrLf(sf_doors));
-  EXPECT_EQ(dir.ReadFile(kLog), "   earlier caller\r\n" + kEntry);
-  EXPECT_EQ(dir.ReadFile(kList),
+  EXPECT_EQ(dir.Read(kSfDoors), CrLf(sf_doors));
+  EXPECT_EQ(dir.Read(kLog), "   earlier caller\r\n" + kEntry);
+  EXPECT_EQ(dir.Read(kList),
             ListFile(kToday, {"John Smith", "Not Used", "Not Used", "Not Used",
                               "Not Used", "Not Used"}));
-  EXPECT_THAT(dir.ReadFile(kPlain),
+  EXPECT_THAT(dir.Read(kPlain),
               testing::HasSubstr("We hope you enjoy an extra 30 minutes!"));
 
   Outcome again = RunDoor(dir);
@@ -252,7 +250,7 @@ TEST(DoorRunTest, NewListHoldsTheDayAndSixPlaceholders) {
   Outcome run = RunDoor(dir);
   EXPECT_EQ(StatusRows(run.screen), ExpectedRows(kNotToday));
   EXPECT_THAT(run.changed, ElementsAre(kList));
-  EXPECT_EQ(dir.ReadFile(kList),
+  EXPECT_EQ(dir.Read(kList),
             ListFile(kToday, {"Not Used", "Not Used", "Not Used", "Not Used",
                               "Not Used", "Not Used"}));
 }
@@ -263,13 +261,13 @@ TEST(DoorRunTest, ListOfYesterdayChangesOnlyWhenSomeoneIsServed) {
   TempDir dir;
   LayOut(dir, {.birth = "01-02-70", .list = yesterday});
   EXPECT_THAT(RunDoor(dir).changed, ElementsAre());
-  EXPECT_EQ(dir.ReadFile(kList), yesterday);
+  EXPECT_EQ(dir.Read(kList), yesterday);
 
   // Ann, served yesterday, is served again today on a list of her own.
   LayOut(dir, {.name = "Ann", .list = yesterday});
   Outcome served = RunDoor(dir);
   EXPECT_EQ(StatusRows(served.screen), ExpectedRows(kIsToday));
-  EXPECT_EQ(dir.ReadFile(kList),
+  EXPECT_EQ(dir.Read(kList),
             ListFile(kToday, {"Ann", "Not Used", "0", "0", "0", "0"}));
 }
 
@@ -279,23 +277,23 @@ TEST(DoorRunTest, SeventhRecipientOfADayPushesTheFirstOut) {
                                             "C5", "C6", "C7"};
   for (const std::string& name : callers) {
     Bbs setup = {.name = name};
-    if (dir.Exists(kList)) setup.list = dir.ReadFile(kList);
+    if (dir.Has(kList)) setup.list = dir.Read(kList);
     LayOut(dir, setup);
     Outcome run = RunDoor(dir);
     EXPECT_EQ(run.screen.Row(13), Marked(kIsToday)) << name;
     EXPECT_EQ(run.screen.Row(14), "") << name;
   }
-  EXPECT_EQ(dir.ReadFile(kList),
+  EXPECT_EQ(dir.Read(kList),
             ListFile(kToday, {"C7", "C6", "C5", "C4", "C3", "C2"}));
 
-  LayOut(dir, {.name = "C2", .list = dir.ReadFile(kList)});
+  LayOut(dir, {.name = "C2", .list = dir.Read(kList)});
   EXPECT_EQ(RunDoor(dir).screen.Row(14), Marked(kServedBefore));
-  LayOut(dir, {.name = "C1", .list = dir.ReadFile(kList)});
+  LayOut(dir, {.name = "C1", .list = dir.Read(kList)});
   Outcome again = RunDoor(dir);
   EXPECT_EQ(again.screen.Row(14), "");
   // The bulletins come out as the same bytes as the last caller's.
   EXPECT_THAT(again.changed, ElementsAre(kList, kSfDoors, kLog));
-  EXPECT_EQ(dir.ReadFile(kList),
+  EXPECT_EQ(dir.Read(kList),
             ListFile(kToday, {"C1", "C7", "C6", "C5", "C4", "C3"}));
 }
 
@@ -337,13 +335,13 @@ TEST(DoorRunTest, SecurityAndLoggingDecideWhatIsWritten) {
     if (c.eligible) expected.push_back(kSfDoors);
     if (c.logged) expected.push_back(kLog);
     EXPECT_THAT(run.changed, ElementsAreArray(expected));
-    EXPECT_THAT(dir.ReadFile(kPlain),
+    EXPECT_THAT(dir.Read(kPlain),
                 testing::HasSubstr(c.eligible ? "enjoy an extra 30 minutes!"
                                               : "enjoy your special day!"));
     if (c.logged) {
-      EXPECT_TRUE(dir.ReadFile(kLog).ends_with(kEntry));
+      EXPECT_TRUE(dir.Read(kLog).ends_with(kEntry));
     }
-    EXPECT_EQ(dir.ReadFile(kList),
+    EXPECT_EQ(dir.Read(kList),
               ListFile(kToday, {"John Smith", "Not Used", "Not Used",
                                 "Not Used", "Not Used", "Not Used"}));
   }
@@ -371,7 +369,7 @@ TEST(DoorRunTest, ExtraMinutesBecomeSecondsInLine16) {
     EXPECT_EQ(RunDoor(dir).status, 0);
     std::vector<std::string> expected = SfDoorsLines("John Smith");
     expected[15] = c.seconds;
-    EXPECT_EQ(dir.ReadFile(kSfDoors), CrLf(expected));
+    EXPECT_EQ(dir.Read(kSfDoors), CrLf(expected));
   }
 }
 
@@ -394,7 +392,7 @@ TEST(DoorRunTest, LogEntryReplacesAnEndOfTextMark) {
     TempDir dir;
     LayOut(dir, {.log = c.log});
     EXPECT_EQ(RunDoor(dir).status, 0);
-    EXPECT_EQ(dir.ReadFile(kLog), c.kept + kEntry);
+    EXPECT_EQ(dir.Read(kLog), c.kept + kEntry);
   }
 }
 
@@ -458,14 +456,14 @@ TEST(DoorRunTest, TakesDropFilesAsTheBbsWritesThem) {
     ASSERT_EQ(unlink(dir.Path("node1/DOOR.SYS").c_str()), 0);
     ASSERT_EQ(unlink(dir.Path(kSfDoors).c_str()), 0);
     const std::string sf_path = std::string("node1/") + c.sf_name;
-    dir.WriteFile(std::string("node1/") + c.door_name, c.door_bytes);
-    dir.WriteFile(sf_path, c.sf_bytes);
+    dir.Write(std::string("node1/") + c.door_name, c.door_bytes);
+    dir.Write(sf_path, c.sf_bytes);
     Outcome run = RunDoor(dir, kJune15, false, {c.arg});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(StatusRows(run.screen), ExpectedRows(kIsToday))
         << run.screen.Dump();
-    EXPECT_EQ(dir.ReadFile(sf_path), c.sf_after);
-    EXPECT_EQ(dir.ReadFile(kLog), "   earlier caller\r\n" + kEntry);
+    EXPECT_EQ(dir.Read(sf_path), c.sf_after);
+    EXPECT_EQ(dir.Read(kLog), "   earlier caller\r\n" + kEntry);
   }
 }
 
@@ -478,7 +476,7 @@ TEST(DoorRunTest, OnlyAnExactSlashCStartsTheEditor) {
     EXPECT_FALSE(term.Screen().Contains("v2.5sf")) << arg;  // no logo
     term.Type("\x1b");                                      // leave the editor
     EXPECT_EQ(term.WaitExit(), 0);
-    EXPECT_FALSE(dir.Exists(kList)) << arg;  // no door run took place
+    EXPECT_FALSE(dir.Has(kList)) << arg;  // no door run took place
   }
   TempDir dir;
   LayOut(dir, {});
@@ -521,8 +519,8 @@ void ExpectFailure(const FailureCase& c, bool as_user) {
         << row;
   }
   EXPECT_THAT(run.changed, ElementsAreArray(c.changed));
-  if (dir.Exists(kList)) {
-    EXPECT_EQ(dir.ReadFile(kList), list);
+  if (dir.Has(kList)) {
+    EXPECT_EQ(dir.Read(kList), list);
   }
 }
 

@@ -80,8 +80,8 @@ TEST(ConfigEditorE2eTest, CreatesEditsEveryFieldAndSavesOnEsc) {
   ASSERT_TRUE(term.WaitForText("Natalbox v2.50 (Spitfire)"));
   ASSERT_TRUE(term.Settle());
   // Written before the menu shows.
-  EXPECT_THAT(dir.Snapshot(), ElementsAre(testing::Key("natalbox.CFG")));
-  EXPECT_EQ(dir.ReadFile("natalbox.CFG"), kDefaults);
+  EXPECT_THAT(e2e::Snapshot(dir), ElementsAre(testing::Key("natalbox.CFG")));
+  EXPECT_EQ(dir.Read("natalbox.CFG"), kDefaults);
 
   ScreenImage s = term.Screen();
   {
@@ -180,7 +180,7 @@ TEST(ConfigEditorE2eTest, CreatesEditsEveryFieldAndSavesOnEsc) {
     EXPECT_FALSE(s.cursor_visible);
   }
   // Nothing is written before Esc on the menu.
-  EXPECT_EQ(dir.ReadFile("natalbox.CFG"), kDefaults);
+  EXPECT_EQ(dir.Read("natalbox.CFG"), kDefaults);
 
   term.Type(kEsc);
   ASSERT_EQ(term.WaitExit(), 0);
@@ -191,8 +191,8 @@ TEST(ConfigEditorE2eTest, CreatesEditsEveryFieldAndSavesOnEsc) {
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(s.Row(row), "") << row;
   EXPECT_EQ(s.cursor_column, 1);
   EXPECT_EQ(s.cursor_row, 2);
-  EXPECT_THAT(dir.Snapshot(), ElementsAre(testing::Key("natalbox.CFG")));
-  EXPECT_EQ(dir.ReadFile("natalbox.CFG"),
+  EXPECT_THAT(e2e::Snapshot(dir), ElementsAre(testing::Key("natalbox.CFG")));
+  EXPECT_EQ(dir.Read("natalbox.CFG"),
             "D:\\SF\\WORK\r\nE:\\DISP\r\n35\r\nN\r\n12\r\n");
 }
 
@@ -206,15 +206,15 @@ TEST(ConfigEditorE2eTest, StartsOnCInEitherCaseWithFurtherArgumentsIgnored) {
     term.Type(kEsc);
     EXPECT_EQ(term.WaitExit(), 0);
     EXPECT_EQ(term.Screen().Row(1), "Thank you for using Natalbox!");
-    EXPECT_EQ(dir.ReadFile("natalbox.CFG"), kDefaults);
+    EXPECT_EQ(dir.Read("natalbox.CFG"), kDefaults);
   }
 }
 
 TEST(ConfigEditorE2eTest, BreakKeyEndsWith255AndSavesNothing) {
   TempDir dir;
   const std::string kOld = "C:\\OLD\r\nC:\\SHOW\r\n30\r\ny\r\n5\r\nsixth\r\n";
-  dir.WriteFile("natalbox.cfg", kOld);
-  const Tree before = dir.Snapshot();
+  dir.Write("natalbox.cfg", kOld);
+  const Tree before = e2e::Snapshot(dir);
   Terminal term({.args = {"/C"}, .cwd = dir.path()});
   ASSERT_TRUE(term.WaitForText("C:\\OLD"));
   // One edit taken on the menu, a second under way.
@@ -225,7 +225,7 @@ TEST(ConfigEditorE2eTest, BreakKeyEndsWith255AndSavesNothing) {
   term.Interrupt();
   EXPECT_EQ(term.WaitExit(), 255);
   EXPECT_TRUE(term.Screen().Contains("^C"));
-  EXPECT_THAT(ChangedPaths(before, dir.Snapshot()), IsEmpty());
+  EXPECT_THAT(ChangedPaths(before, e2e::Snapshot(dir)), IsEmpty());
 }
 
 }  // namespace

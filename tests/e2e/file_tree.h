@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/temp_dir.h"
+
 namespace e2e {
 
 // One entry of a directory tree as a snapshot sees it.
@@ -31,32 +33,12 @@ std::vector<std::string> ChangedPaths(const Tree& before, const Tree& after);
 std::string ReadFileBytes(const std::string& path);
 bool PathExists(const std::string& path);
 
-// A fresh directory under /tmp, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+// The tests' one temporary directory, which the program's runs are laid
+// out in.
+using ::TempDir;
 
-  const std::string& path() const { return path_; }
-  // path() + "/" + relative.
-  std::string Path(std::string_view relative) const;
-
-  // Writes exactly `bytes`, creating missing parent directories; `mode` 0444
-  // gives a read-only file.
-  void WriteFile(std::string_view relative, std::string_view bytes,
-                 mode_t mode = 0644) const;
-  void MakeDir(std::string_view relative, mode_t mode = 0755) const;
-  void SetMode(std::string_view relative, mode_t mode) const;
-  std::string ReadFile(std::string_view relative) const;
-  bool Exists(std::string_view relative) const;
-
-  Tree Snapshot() const;
-
- private:
-  std::string path_;
-};
+// Every entry under the directory, the directory itself not listed.
+Tree Snapshot(const TempDir& dir);
 
 }  // namespace e2e
 

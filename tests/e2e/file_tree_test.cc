@@ -14,21 +14,22 @@ namespace {
 
 TEST(TempDirTest, SnapshotsTellWhichPathsChanged) {
   TempDir dir;
-  dir.WriteFile("a/keep.txt", "same");
-  dir.WriteFile("a/edit.txt", "old\r\n");
-  dir.WriteFile("gone.txt", "x");
-  dir.WriteFile("ro.txt", "r", 0444);
-  Tree before = dir.Snapshot();
-  EXPECT_EQ(ChangedPaths(before, dir.Snapshot()), std::vector<std::string>{});
+  dir.Write("a/keep.txt", "same");
+  dir.Write("a/edit.txt", "old\r\n");
+  dir.Write("gone.txt", "x");
+  dir.Write("ro.txt", "r", 0444);
+  Tree before = e2e::Snapshot(dir);
+  EXPECT_EQ(ChangedPaths(before, e2e::Snapshot(dir)),
+            std::vector<std::string>{});
 
-  dir.WriteFile("a/edit.txt", "new\r\n");
+  dir.Write("a/edit.txt", "new\r\n");
   ASSERT_EQ(unlink(dir.Path("gone.txt").c_str()), 0);
-  dir.WriteFile("a/b/new.txt", "");
+  dir.Write("a/b/new.txt", "");
   dir.SetMode("ro.txt", 0644);
-  EXPECT_EQ(ChangedPaths(before, dir.Snapshot()),
+  EXPECT_EQ(ChangedPaths(before, e2e::Snapshot(dir)),
             (std::vector<std::string>{"a/b", "a/b/new.txt", "a/edit.txt",
                                       "gone.txt", "ro.txt"}));
-  EXPECT_EQ(dir.ReadFile("a/edit.txt"), "new\r\n");
+  EXPECT_EQ(dir.Read("a/edit.txt"), "new\r\n");
 }
 
 }  // namespace

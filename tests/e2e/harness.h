@@ -9,14 +9,14 @@
 // Typical use:
 //
 //   e2e::TempDir dir;
-//   dir.WriteFile("drop/door.sys", "...");
-//   e2e::Tree before = dir.Snapshot();
+//   dir.Write("drop/door.sys", "...");
+//   e2e::Tree before = e2e::Snapshot(dir);
 //   e2e::Terminal term({.args = {dir.Path("drop")}, .cwd = dir.path()});
 //   EXPECT_EQ(term.WaitExit(), 0);
 //   e2e::ScreenImage screen = term.Screen();
 //   EXPECT_EQ(screen.Row(11), "  ■ ...");
 //   EXPECT_EQ(screen.At(3, 11).fg, 12);
-//   EXPECT_EQ(e2e::ChangedPaths(before, dir.Snapshot()),
+//   EXPECT_EQ(e2e::ChangedPaths(before, e2e::Snapshot(dir)),
 //             std::vector<std::string>{});
 
 #include "file_tree.h"    // IWYU pragma: export

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "testing/ordinary_user.h"
+
 namespace e2e {
 namespace {
 
@@ -25,9 +27,6 @@ namespace fs = std::filesystem;
 constexpr const char* kFakeTimeLibrary = NATALBOX_FAKETIME;
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
 constexpr const char* kEnv = "/usr/bin/env";
-// The ordinary user of RunOptions::as_user: nobody / nogroup.
-constexpr uid_t kRunUid = 65534;
-constexpr gid_t kRunGid = 65534;
 
 using Clock = std::chrono::steady_clock;
 
@@ -85,8 +84,8 @@ struct Exec {
 Exec BuildExec(const RunOptions& options) {
   Exec exec;
   if (options.as_user && geteuid() == 0) {
-    exec.argv = {kSetpriv, "--reuid=" + std::to_string(kRunUid),
-                 "--regid=" + std::to_string(kRunGid), "--clear-groups"};
+    exec.argv = {kSetpriv, "--reuid=" + std::to_string(kOrdinaryUid),
+                 "--regid=" + std::to_string(kOrdinaryGid), "--clear-groups"};
   }
   // env puts the preload on the program alone, after any user switch.
   exec.argv.insert(exec.argv.end(),
@@ -117,7 +116,50 @@ Exec BuildExec(const RunOptions& options) {
   _exit(127);
 }
 
+// A run with no controlling terminal (own session) on the given standard
+// input, output and error; the child, not yet waited for.
+pid_t Spawn(const RunOptions& options, int in, int out, int err) {
+  Exec exec = BuildExec(options);
+  std::vector<char*> argv = exec.Pointers(exec.argv);
+  std::vector<char*> envp = exec.Pointers(exec.envp);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    ExecChild(options, argv, envp);
+  }
+  return pid;
+}
+
 }  // namespace
+
+pid_t StartWithoutTerminal(const RunOptions& options, int stdout_fd) {
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  EXPECT_GE(null, 0) << "/dev/null: " << strerror(errno);
+  const pid_t pid =
+      Spawn(options, null, stdout_fd >= 0 ? stdout_fd : null, null);
+  EXPECT_GE(pid, 0) << "fork: " << strerror(errno);
+  close(null);
+  return pid;
+}
+
+int WaitForExit(pid_t pid, int timeout_ms) {
+  if (pid < 0) return kNoExit;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
+      ADD_FAILURE() << "the program did not end within " << timeout_ms << " ms";
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return kNoExit;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return ShellStatus(status);
+}
 
 std::string UserRunUnavailable() {
   static const std::string reason = []() -> std::string {
@@ -126,8 +168,8 @@ std::string UserRunUnavailable() {
     // The binary's directories must be open to that user.
     pid_t pid = fork();
     if (pid == 0) {
-      std::string uid = "--reuid=" + std::to_string(kRunUid);
-      std::string gid = "--regid=" + std::to_string(kRunGid);
+      std::string uid = "--reuid=" + std::to_string(kOrdinaryUid);
+      std::string gid = "--regid=" + std::to_string(kOrdinaryGid);
       execl(kSetpriv, kSetpriv, uid.c_str(), gid.c_str(), "--clear-groups",
             "/bin/sh", "-c", "test -x \"$0\" && test -r \"$1\"",
             NATALBOX_BINARY, kFakeTimeLibrary, static_cast<char*>(nullptr));
@@ -136,7 +178,7 @@ std::string UserRunUnavailable() {
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid) return "cannot fork";
     if (ShellStatus(status) != 0) {
-      return "uid " + std::to_string(kRunUid) + " cannot run " +
+      return "uid " + std::to_string(kOrdinaryUid) + " cannot run " +
              NATALBOX_BINARY + " with libfaketime";
     }
     return "";
@@ -145,15 +187,7 @@ std::string UserRunUnavailable() {
 }
 
 void GiveToRunUser(const TempDir& dir) {
-  if (geteuid() != 0) return;
-  EXPECT_EQ(lchown(dir.path().c_str(), kRunUid, kRunGid), 0);
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(dir.path(), error);
-       !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    EXPECT_EQ(lchown(it->path().c_str(), kRunUid, kRunGid), 0)
-        << it->path() << ": " << strerror(errno);
-  }
+  EXPECT_TRUE(GiveToOrdinaryUser(dir.path())) << strerror(errno);
 }
 
 // Answers to the program's queries (cursor position) go back as a real
@@ -337,9 +371,6 @@ PlainRun RunWithoutTerminal(const RunOptions& options,
   PlainRun run;
   // A program that stops reading must not take the test down with SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
-  Exec exec = BuildExec(options);
-  std::vector<char*> argv = exec.Pointers(exec.argv);
-  std::vector<char*> envp = exec.Pointers(exec.envp);
   int out = memfd_create("natalbox-stdout", MFD_CLOEXEC);
   int err = memfd_create("natalbox-stderr", MFD_CLOEXEC);
   int input[2] = {-1, -1};
@@ -352,14 +383,7 @@ PlainRun RunWithoutTerminal(const RunOptions& options,
     ADD_FAILURE() << "cannot set up the run: " << strerror(errno);
     return run;
   }
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();  // no controlling terminal
-    dup2(input[0], STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    ExecChild(options, argv, envp);
-  }
+  const pid_t pid = Spawn(options, input[0], out, err);
   close(input[0]);
   if (pid < 0) {
     ADD_FAILURE() << "fork: " << strerror(errno);

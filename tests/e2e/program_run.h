@@ -124,6 +124,14 @@ PlainRun RunWithoutTerminal(const RunOptions& options,
                             std::optional<std::string> stdin_bytes,
                             int timeout_ms = 10000);
 
+// Starts the program with no terminal (own session) and returns at once:
+// standard input and error on /dev/null, standard output on `stdout_fd`
+// (/dev/null when -1). Its process id, for WaitForExit.
+pid_t StartWithoutTerminal(const RunOptions& options, int stdout_fd = -1);
+// The status of a run so started, as a shell gives it; one that has not
+// ended within `timeout_ms` fails the test, is killed, and gives kNoExit.
+int WaitForExit(pid_t pid, int timeout_ms = 20000);
+
 }  // namespace e2e
 
 #endif  // NATALBOX_TESTS_E2E_PROGRAM_RUN_H_

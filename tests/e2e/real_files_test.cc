@@ -22,8 +22,6 @@
 namespace e2e {
 namespace {
 
-constexpr const char* kFaketime = NATALBOX_FAKETIME;
-
 std::string DoorSys(const std::string& security) {
   // The run's date is 15 June.
   return CrLf(
@@ -45,13 +43,12 @@ std::string Config(const std::string& work, const std::string& display,
 // A served caller's tree: the door's directory, node1's drop files, the
 // work directory with CALLERS.LOG and the display directory.
 void LayOut(const TempDir& dir, const std::string& security = "20") {
-  dir.WriteFile("node1/DOOR.SYS", DoorSys(security));
-  dir.WriteFile("node1/SFDOORS.DAT", SfDoors());
-  dir.WriteFile("door/natalbox.cfg",
-                Config(dir.Path("work"), dir.Path("display")));
-  dir.WriteFile("door/natalbox.dat", CrLf({"Sunday June 14, 2026", "Someone",
-                                           "0", "0", "0", "0", "0"}));
-  dir.WriteFile("work/CALLERS.LOG", "earlier\r\n");
+  dir.Write("node1/DOOR.SYS", DoorSys(security));
+  dir.Write("node1/SFDOORS.DAT", SfDoors());
+  dir.Write("door/natalbox.cfg", Config(dir.Path("work"), dir.Path("display")));
+  dir.Write("door/natalbox.dat",
+            CrLf({"Sunday June 14, 2026", "Someone", "0", "0", "0", "0", "0"}));
+  dir.Write("work/CALLERS.LOG", "earlier\r\n");
   dir.MakeDir("display");
 }
 
@@ -63,11 +60,11 @@ struct Outcome {
 
 Outcome RunDoor(const TempDir& dir, const std::string& drop,
                 bool as_user = false) {
-  Tree before = dir.Snapshot();
+  Tree before = e2e::Snapshot(dir);
   PlainRun run = RunWithoutTerminal(
       {.args = {drop}, .cwd = dir.Path("door"), .as_user = as_user},
       std::nullopt);
-  return {run.status, run.out, ChangedPaths(before, dir.Snapshot())};
+  return {run.status, run.out, ChangedPaths(before, e2e::Snapshot(dir))};
 }
 
 std::string Report(int code, const char* place) {
@@ -156,7 +153,7 @@ TEST(RealFilesTest, DropDirectorySearchableButNotListable) {
             (std::vector<std::string>{
                 "display/sfbday.BBS", "display/sfbday.clr", "door/natalbox.dat",
                 "node1/SFDOORS.DAT", "work/CALLERS.LOG"}));
-  EXPECT_NE(dir.ReadFile("node1/SFDOORS.DAT").find("\r\n1800\r\n"),
+  EXPECT_NE(dir.Read("node1/SFDOORS.DAT").find("\r\n1800\r\n"),
             std::string::npos);
 }
 
@@ -166,21 +163,21 @@ TEST(RealFilesTest, DropDirectorySearchableButNotListable) {
 TEST(RealFilesTest, CaseTwinsReachOneFile) {
   TempDir dir;
   LayOut(dir);
-  dir.WriteFile("door/NATALBOX.CFG",
-                Config(dir.Path("work"), dir.Path("display"), "45"));
+  dir.Write("door/NATALBOX.CFG",
+            Config(dir.Path("work"), dir.Path("display"), "45"));
   // Read instead of DOOR.SYS, this one would be no birthday.
   std::string twin_door = DoorSys("20");
   twin_door.replace(twin_door.find("06-15-70"), 8, "01-01-70");
-  dir.WriteFile("node1/door.sys", twin_door);
+  dir.Write("node1/door.sys", twin_door);
   std::string twin_sf = SfDoors();
-  dir.WriteFile("node1/sfdoors.dat", twin_sf);
+  dir.Write("node1/sfdoors.dat", twin_sf);
   Outcome run = RunDoor(dir, dir.Path("node1"));
   EXPECT_EQ(run.status, 0) << run.out;
   // NATALBOX.CFG's 45 minutes, into SFDOORS.DAT; the twins stay.
-  EXPECT_NE(dir.ReadFile("node1/SFDOORS.DAT").find("\r\n2700\r\n"),
+  EXPECT_NE(dir.Read("node1/SFDOORS.DAT").find("\r\n2700\r\n"),
             std::string::npos);
-  EXPECT_EQ(dir.ReadFile("node1/sfdoors.dat"), twin_sf);
-  EXPECT_EQ(dir.ReadFile("door/natalbox.cfg"),
+  EXPECT_EQ(dir.Read("node1/sfdoors.dat"), twin_sf);
+  EXPECT_EQ(dir.Read("door/natalbox.cfg"),
             Config(dir.Path("work"), dir.Path("display")));
   for (const std::string& path : run.changed)
     EXPECT_NE(path, "node1/sfdoors.dat");
@@ -209,15 +206,14 @@ TEST(RealFilesTest, PathTooLongToJoin) {
     LayOut(dir, c.security);
     std::string drop = dir.Path("node1");
     if (c.long_drop) {
-      dir.WriteFile(deep + "/DOOR.SYS", DoorSys("20"));
-      dir.WriteFile(deep + "/SFDOORS.DAT", SfDoors());
+      dir.Write(deep + "/DOOR.SYS", DoorSys("20"));
+      dir.Write(deep + "/SFDOORS.DAT", SfDoors());
       drop = dir.Path(deep);
     }
-    dir.WriteFile(
-        "door/natalbox.cfg",
-        Config(c.long_work ? dir.Path(deep) : dir.Path("work"),
-               c.long_display ? dir.Path(deep) : dir.Path("display")));
-    if (c.long_work) dir.WriteFile(deep + "/CALLERS.LOG", "earlier\r\n");
+    dir.Write("door/natalbox.cfg",
+              Config(c.long_work ? dir.Path(deep) : dir.Path("work"),
+                     c.long_display ? dir.Path(deep) : dir.Path("display")));
+    if (c.long_work) dir.Write(deep + "/CALLERS.LOG", "earlier\r\n");
     Outcome run = RunDoor(dir, drop);
     EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(EndsWith(run.out, Report(3, c.place))) << run.out;
@@ -232,40 +228,17 @@ TEST(RealFilesTest, PathTooLongToJoin) {
 TEST(RealFilesTest, BrokenStandardOutputPipe) {
   TempDir dir;
   LayOut(dir);
-  Tree before = dir.Snapshot();
+  Tree before = e2e::Snapshot(dir);
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   close(pipe_fds[0]);
-  pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGPIPE, SIG_DFL);  // as a BBS may leave it
-    setsid();
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 2);
-    dup2(pipe_fds[1], 1);
-    if (chdir(dir.Path("door").c_str()) != 0) _exit(120);
-    std::string drop = dir.Path("node1");
-    std::string preload = std::string("LD_PRELOAD=") + kFaketime;
-    const char* envp[] = {preload.c_str(), "FAKETIME=@2026-06-15 12:00:00",
-                          "TZ=UTC", nullptr};
-    const char* argv[] = {NATALBOX_BINARY, drop.c_str(), nullptr};
-    execve(NATALBOX_BINARY, const_cast<char**>(argv), const_cast<char**>(envp));
-    _exit(121);
-  }
+  // The program starts with SIGPIPE at its default, as a BBS may leave it.
+  const pid_t pid = StartWithoutTerminal(
+      {.args = {dir.Path("node1")}, .cwd = dir.Path("door")}, pipe_fds[1]);
   close(pipe_fds[1]);
-  int status = 0;
-  for (int waited_ms = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited_ms) {
-    if (waited_ms == 10000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      FAIL() << "the door did not end within 10 s";
-    }
-    usleep(1000);
-  }
-  ASSERT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 160);
-  EXPECT_EQ(ChangedPaths(before, dir.Snapshot()), std::vector<std::string>{});
+  EXPECT_EQ(WaitForExit(pid, 10000), 160);
+  EXPECT_EQ(ChangedPaths(before, e2e::Snapshot(dir)),
+            std::vector<std::string>{});
 }
 
 }  // namespace

@@ -36,9 +36,9 @@ const std::string kConfig = "C:\\SF\r\nC:\\SF\\DISPLAY\r\n30\r\nN\r\n10\r\n";
 
 // Drop files named as the BBS writes them: matching ignores letter case.
 void LayOutRun(const TempDir& dir) {
-  dir.WriteFile("drop/DOOR.SYS", kDoorSys);
-  dir.WriteFile("drop/SFDOORS.DAT", kSfDoors);
-  dir.WriteFile("natalbox.cfg", kConfig);
+  dir.Write("drop/DOOR.SYS", kDoorSys);
+  dir.Write("drop/SFDOORS.DAT", kSfDoors);
+  dir.Write("natalbox.cfg", kConfig);
 }
 
 bool RowIsBlank(const ScreenImage& screen, int row) {
@@ -261,7 +261,7 @@ TEST(StartupLogoTest, AFailedWriteEndsTheRunBeforeAnyCheck) {
   for (int row = 1; row <= 25; ++row) {
     EXPECT_TRUE(RowIsBlank(screen, row)) << screen.Dump();
   }
-  EXPECT_EQ(dir.Snapshot(), Tree{});
+  EXPECT_EQ(e2e::Snapshot(dir), Tree{});
 }
 
 // One marked row of an error screen.
@@ -317,11 +317,11 @@ class ErrorScreenTest : public testing::TestWithParam<ErrorScreenCase> {};
 ScreenImage RunToErrorScreen(const TempDir& dir, bool door_sys, bool sf_doors,
                              bool config_in_cwd, bool with_argument,
                              int beeps) {
-  if (door_sys) dir.WriteFile("drop/DOOR.SYS", kDoorSys);
-  if (sf_doors) dir.WriteFile("drop/SFDOORS.DAT", kSfDoors);
+  if (door_sys) dir.Write("drop/DOOR.SYS", kDoorSys);
+  if (sf_doors) dir.Write("drop/SFDOORS.DAT", kSfDoors);
   // A configuration beside the drop files does not count.
-  dir.WriteFile(config_in_cwd ? "natalbox.cfg" : "drop/natalbox.cfg", kConfig);
-  const Tree before = dir.Snapshot();
+  dir.Write(config_in_cwd ? "natalbox.cfg" : "drop/natalbox.cfg", kConfig);
+  const Tree before = e2e::Snapshot(dir);
 
   RunOptions options = {.args = {}, .cwd = dir.path()};
   if (with_argument) options.args = {dir.Path("drop")};
@@ -333,7 +333,8 @@ ScreenImage RunToErrorScreen(const TempDir& dir, bool door_sys, bool sf_doors,
   EXPECT_EQ(at_bell.Text(57, 5, 6), "v2.5sf") << at_bell.Dump();
   EXPECT_EQ(at_bell.cursor_column, 1);
   EXPECT_EQ(at_bell.cursor_row, 10);
-  EXPECT_EQ(ChangedPaths(before, dir.Snapshot()), std::vector<std::string>{});
+  EXPECT_EQ(ChangedPaths(before, e2e::Snapshot(dir)),
+            std::vector<std::string>{});
   return screen;
 }
 

@@ -49,11 +49,11 @@ std::string Lf(const std::vector<std::string>& lines) {
 // A healthy tree: the door's directory, a node's drop files, the work and
 // display directories; the caller's birthday is 15 June.
 void LayOut(const TempDir& dir) {
-  dir.WriteFile("node1/DOOR.SYS", CrLf(CallerDoorSys("06-15-70")));
-  dir.WriteFile("node1/SFDOORS.DAT", CrLf(SfDoors()));
-  dir.WriteFile("door/natalbox.cfg",
+  dir.Write("node1/DOOR.SYS", CrLf(CallerDoorSys("06-15-70")));
+  dir.Write("node1/SFDOORS.DAT", CrLf(SfDoors()));
+  dir.Write("door/natalbox.cfg",
                 CrLf({dir.Path("work"), dir.Path("display"), "30", "Y", "10"}));
-  dir.WriteFile("work/CALLERS.LOG", "   earlier caller\r\n");
+  dir.Write("work/CALLERS.LOG", "   earlier caller\r\n");
   dir.MakeDir("display");
 }
 
@@ -97,7 +97,7 @@ struct SetupCase {
 
 void Replace(const TempDir& dir, const char* relative, const char* bytes) {
   ASSERT_EQ(remove(dir.Path(relative).c_str()), 0) << relative;
-  dir.WriteFile(relative, bytes);
+  dir.Write(relative, bytes);
 }
 
 void ExpectSetup(const SetupCase& c) {
@@ -106,7 +106,7 @@ void ExpectSetup(const SetupCase& c) {
   LayOut(dir);
   if (c.as_user) GiveToRunUser(dir);
   c.spoil(dir);
-  const Tree before = dir.Snapshot();
+  const Tree before = e2e::Snapshot(dir);
   const PlainRun check = Check(dir, {"/T", dir.Path("node1")}, c.as_user);
   SCOPED_TRACE(check.out);
   EXPECT_EQ(check.status, c.status);
@@ -123,14 +123,14 @@ void ExpectSetup(const SetupCase& c) {
       lines.begin(), lines.end(),
       [](const std::string& line) { return line.starts_with("problem: "); });
   EXPECT_EQ(problems != 0, c.status == 1);
-  EXPECT_THAT(ChangedPaths(before, dir.Snapshot()), ElementsAre());
+  EXPECT_THAT(ChangedPaths(before, e2e::Snapshot(dir)), ElementsAre());
 
   const PlainRun run = RunWithoutTerminal({.args = {dir.Path("node1")},
                                            .cwd = dir.Path("door"),
                                            .as_user = c.as_user},
                                           std::nullopt);
   EXPECT_EQ(run.status, c.run_status);
-  EXPECT_EQ(dir.Exists("display/sfbday.BBS"), c.served);
+  EXPECT_EQ(dir.Has("display/sfbday.BBS"), c.served);
 }
 
 TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
@@ -173,7 +173,7 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
       {"a display directory that is a file",
        [](const TempDir& dir) {
          ASSERT_EQ(rmdir(dir.Path("display").c_str()), 0);
-         dir.WriteFile("display", "");
+         dir.Write("display", "");
        },
        false,
        {"problem: display directory: /", "/display is no directory",
@@ -261,7 +261,7 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        true},
       {"a caller served today",
        [](const TempDir& dir) {
-         dir.WriteFile(
+         dir.Write(
              "door/natalbox.dat",
              CrLf({kToday, "John Smith", "Not Used", "0", "0", "0", "0"}));
        },
@@ -310,7 +310,7 @@ TEST(TextCommandTest, WriteTheirTextAloneOnATerminal) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    const Tree before = dir.Snapshot();
+    const Tree before = e2e::Snapshot(dir);
     Terminal term({.args = c.args, .cwd = dir.Path("door")});
     EXPECT_EQ(term.WaitExit(), c.status);
     const std::string& output = term.Output();
@@ -322,7 +322,7 @@ TEST(TextCommandTest, WriteTheirTextAloneOnATerminal) {
       if (ch != '\r') expected_bytes += ch;
     }
     EXPECT_TRUE(PlainAscii(expected_bytes)) << output;
-    EXPECT_THAT(ChangedPaths(before, dir.Snapshot()), ElementsAre());
+    EXPECT_THAT(ChangedPaths(before, e2e::Snapshot(dir)), ElementsAre());
   }
 }
 
@@ -353,9 +353,9 @@ TEST(TextCommandTest, HelpNamesTheFormsOfTheCommandLineAndTheManual) {
 // the editor's defaults, where the BBS has its files.
 TEST(DriveLinkTest, ServesACallerThroughTheDosPathsOfTheBbs) {
   TempDir dir;
-  dir.WriteFile("dos/sf/node1/door.sys", CrLf(CallerDoorSys("06-15-70")));
-  dir.WriteFile("dos/sf/node1/sfdoors.dat", CrLf(SfDoors()));
-  dir.WriteFile("dos/sf/work/callers.log", "   earlier caller\r\n");
+  dir.Write("dos/sf/node1/door.sys", CrLf(CallerDoorSys("06-15-70")));
+  dir.Write("dos/sf/node1/sfdoors.dat", CrLf(SfDoors()));
+  dir.Write("dos/sf/work/callers.log", "   earlier caller\r\n");
   dir.MakeDir("dos/sf/display");
   dir.MakeDir("door");
   ASSERT_EQ(symlink(dir.Path("dos").c_str(), dir.Path("door/C:").c_str()), 0);
@@ -366,7 +366,7 @@ TEST(DriveLinkTest, ServesACallerThroughTheDosPathsOfTheBbs) {
     editor.Type("\x1b");
     EXPECT_EQ(editor.WaitExit(), 0);
   }
-  ASSERT_EQ(dir.ReadFile("door/natalbox.CFG"),
+  ASSERT_EQ(dir.Read("door/natalbox.CFG"),
             "C:\\SF\\WORK\r\nC:\\SF\\DISPLAY\r\n30\r\nY\r\n5\r\n");
 
   const PlainRun check = Check(dir, {"/T", "C:\\SF\\NODE1"});
@@ -379,24 +379,24 @@ TEST(DriveLinkTest, ServesACallerThroughTheDosPathsOfTheBbs) {
   EXPECT_THAT(check.out, HasSubstr("DOOR.SYS: found as " +
                                    dir.Path("door/C:/sf/node1/door.sys")));
 
-  const Tree before = dir.Snapshot();
+  const Tree before = e2e::Snapshot(dir);
   Terminal door({.args = {"C:\\SF\\NODE1"}, .cwd = dir.Path("door")});
   EXPECT_EQ(door.WaitExit(), 0);
   EXPECT_EQ(door.Screen().Row(13), "  ■ Users Birthday Is Today!");
   EXPECT_THAT(
-      ChangedPaths(before, dir.Snapshot()),
+      ChangedPaths(before, e2e::Snapshot(dir)),
       ElementsAre("door/natalbox.dat", "dos/sf/display/sfbday.BBS",
                   "dos/sf/display/sfbday.clr", "dos/sf/node1/sfdoors.dat",
                   "dos/sf/work/callers.log"));
   std::vector<std::string> granted = SfDoors();
   granted[15] = "1800";
-  EXPECT_EQ(dir.ReadFile("dos/sf/node1/sfdoors.dat"), CrLf(granted));
-  EXPECT_THAT(dir.ReadFile("dos/sf/work/callers.log"),
+  EXPECT_EQ(dir.Read("dos/sf/node1/sfdoors.dat"), CrLf(granted));
+  EXPECT_THAT(dir.Read("dos/sf/work/callers.log"),
               HasSubstr("        John Smith Received a Gift!\r\n"));
-  EXPECT_THAT(dir.ReadFile("dos/sf/display/sfbday.BBS"),
+  EXPECT_THAT(dir.Read("dos/sf/display/sfbday.BBS"),
               HasSubstr("We hope you enjoy an extra 30 minutes!"));
-  EXPECT_THAT(dir.ReadFile("door/natalbox.dat"), HasSubstr("John Smith\r\n"));
-  EXPECT_EQ(dir.Snapshot().at("door/C:").kind, 'l');
+  EXPECT_THAT(dir.Read("door/natalbox.dat"), HasSubstr("John Smith\r\n"));
+  EXPECT_EQ(e2e::Snapshot(dir).at("door/C:").kind, 'l');
 }
 
 }  // namespace

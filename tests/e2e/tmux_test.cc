@@ -118,10 +118,10 @@ std::string TerminalFlags(pid_t pid) {
 }
 
 bool WaitForFile(const TempDir& dir, const std::string& name) {
-  for (int i = 0; i < 100 && !dir.Exists(name); ++i) {
+  for (int i = 0; i < 100 && !dir.Has(name); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return dir.Exists(name);
+  return dir.Has(name);
 }
 
 #define SKIP_WITHOUT_TMUX()              \
@@ -150,14 +150,14 @@ TEST(TmuxTest, EndingSignalsGiveTheTerminalBackInTheEditor) {
     ASSERT_TRUE(tmux.WaitFor("X"));
     kill(tmux.ProgramPid(), sig);
     ASSERT_TRUE(WaitForFile(dir, "modes"));
-    EXPECT_EQ(dir.ReadFile("status"), std::to_string(128 + sig) + "\n");
-    EXPECT_EQ(Modes(dir.ReadFile("modes")), kCooked);
+    EXPECT_EQ(dir.Read("status"), std::to_string(128 + sig) + "\n");
+    EXPECT_EQ(Modes(dir.Read("modes")), kCooked);
     EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1") << "the cursor shown";
     // Nothing saved, no replacement file left.
-    EXPECT_EQ(dir.ReadFile("natalbox.CFG"),
+    EXPECT_EQ(dir.Read("natalbox.CFG"),
               "C:\\SF\\WORK\r\nC:\\SF\\DISPLAY\r\n30\r\nY\r\n5\r\n");
     std::vector<std::string> names;
-    for (const auto& [name, entry] : dir.Snapshot()) names.push_back(name);
+    for (const auto& [name, entry] : e2e::Snapshot(dir)) names.push_back(name);
     EXPECT_EQ(names,
               (std::vector<std::string>{"modes", "natalbox.CFG", "status"}));
   }
@@ -178,8 +178,8 @@ TEST(TmuxTest, EndingSignalsGiveTheTerminalBackDuringTheDoorsBeeps) {
     ASSERT_TRUE(raw) << "the beeps put the terminal in raw mode";
     kill(tmux.ProgramPid(), sig);
     ASSERT_TRUE(WaitForFile(dir, "modes"));
-    EXPECT_EQ(dir.ReadFile("status"), std::to_string(128 + sig) + "\n");
-    EXPECT_EQ(Modes(dir.ReadFile("modes")), kCooked);
+    EXPECT_EQ(dir.Read("status"), std::to_string(128 + sig) + "\n");
+    EXPECT_EQ(Modes(dir.Read("modes")), kCooked);
   }
 }
 
@@ -203,7 +203,7 @@ TEST(TmuxTest, AStopGivesTheShellItsTerminalAndFgDrawsTheScreenAgain) {
   EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1") << "the shell's cursor shown";
   tmux.Keys("stty -a > modes; clear\r");
   ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)", false));
-  EXPECT_EQ(Modes(dir.ReadFile("modes")), kCooked);
+  EXPECT_EQ(Modes(dir.Read("modes")), kCooked);
   tmux.Keys("fg\r");
   // Drawn anew without a key, and keys act at once, unechoed.
   ASSERT_TRUE(tmux.WaitFor("[A] Spitfire Work Path"));
@@ -217,7 +217,7 @@ TEST(TmuxTest, AStopGivesTheShellItsTerminalAndFgDrawsTheScreenAgain) {
   ASSERT_TRUE(tmux.WaitFor("Thank you for using Natalbox!"));
   tmux.Keys("echo status=$?; stty -a > modes\r");
   ASSERT_TRUE(tmux.WaitFor("status=0"));
-  EXPECT_EQ(Modes(dir.ReadFile("modes")), kCooked);
+  EXPECT_EQ(Modes(dir.Read("modes")), kCooked);
 }
 
 // Continued in the background, by the shell's bg or by a signal, the editor
@@ -243,14 +243,14 @@ TEST(TmuxTest, ContinuedInTheBackgroundTheEditorWaitsForTheForeground) {
     EXPECT_EQ(tmux.Screen().find("Spitfire"), std::string::npos)
         << "nothing drawn over the shell\n"
         << tmux.Screen();
-    EXPECT_EQ(Modes(dir.ReadFile("modes")), kCooked);
+    EXPECT_EQ(Modes(dir.Read("modes")), kCooked);
     tmux.Keys("fg\r");
     ASSERT_TRUE(tmux.WaitFor("[A] Spitfire Work Path"));
     tmux.Keys("\x1b");
     ASSERT_TRUE(tmux.WaitFor("Thank you for using Natalbox!"));
     tmux.Keys("echo status=$?; stty -a > after\r");
     ASSERT_TRUE(tmux.WaitFor("status=0"));
-    EXPECT_EQ(dir.ReadFile("after"), dir.ReadFile("before"));
+    EXPECT_EQ(dir.Read("after"), dir.Read("before"));
   }
 }
 
@@ -312,7 +312,7 @@ TEST(TmuxTest, CtrlCAsTheEditorsFirstKeyIsAKey) {
   ASSERT_TRUE(tmux.WaitFor("Spitfire work Directory!", false));
   tmux.Keys("\x1b");
   ASSERT_TRUE(WaitForFile(dir, "modes"));
-  EXPECT_EQ(dir.ReadFile("status"), "0\n");
+  EXPECT_EQ(dir.Read("status"), "0\n");
 }
 
 }  // namespace

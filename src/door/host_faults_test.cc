@@ -1,0 +1,215 @@
+// The host's own failures below the file system in the door's steps: an
+// interrupted call is made again and the run ends as an uninterrupted one;
+// a directory whose listing fails is no directory without the name.
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "config/config_file.h"
+#include "door/callers_log.h"
+#include "door/gift_list.h"
+#include "door/time_grant.h"
+#include "program/program.h"
+#include "support/dos_path.h"
+#include "testing/crash_model.h"
+#include "testing/crlf.h"
+#include "testing/drop_files.h"
+#include "testing/fake_console.h"
+#include "testing/ordinary_user.h"
+#include "testing/program_end.h"
+#include "testing/std_out_sink.h"
+#include "testing/system_call_faults.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Date kBirthday = {2026, 6, 15, 1};
+Date Birthday() { return kBirthday; }
+
+// A served run's tree, laid anew over whatever an earlier run left.
+void LayTree(const TempDir& dir) {
+  for (const char* d : {"node", "work", "display"})
+    fs::remove_all(dir.path() + "/" + d);
+  dir.Write(
+      "node/DOOR.SYS",
+      CrLf(DoorSysLines({{10, "Jane Doe"}, {15, "20"}, {32, "06-15-80"}})));
+  std::vector<std::string> sf(40, "x");
+  sf[1] = "Jane Doe";
+  dir.Write("node/SFDOORS.DAT", CrLf(sf));
+  // Another owner, so that the replacement gives it back to the BBS.
+  if (geteuid() == 0) chown("node/SFDOORS.DAT", kOrdinaryUid, kOrdinaryGid);
+  dir.Write("work/CALLERS.LOG", "earlier entries\r\n\x1A");
+  dir.Write("display/sfbday.BBS", "an older plain bulletin");
+  dir.Write("natalbox.cfg", CrLf({dir.path() + "/work", dir.path() + "/display",
+                                  "30", "Y", "10"}));
+  dir.Write("natalbox.dat", CrLf({"Sunday June 14, 2026", "Someone", "Not Used",
+                                  "0", "0", "0", "0"}));
+}
+
+std::map<std::string, std::string> Snapshot(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+    if (e.is_regular_file())
+      files[fs::relative(e.path(), dir.path())] =
+          dir.Read(fs::relative(e.path(), dir.path()).string());
+  return files;
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+};
+
+Outcome ServedRun(const TempDir& dir) {
+  HostFileSystem disk;
+  FakeConsoleHost silent;
+  StdOutBytes out;
+  const std::string drop = dir.path() + "/node";
+  const char* argv[] = {"natalbox", drop.c_str()};
+  const int status = RunProgram(Platform{disk, silent, Birthday, out},
+                                CommandLine{2, argv}, false);
+  return {status, out.bytes};
+}
+
+TEST(InterruptedCallTest, EveryKindIsMadeAgainAndTheRunEndsWhole) {
+  TempDir dir;
+  LayTree(dir);
+  const Outcome clean = ServedRun(dir);
+  ASSERT_EQ(clean.status, 0);
+  const std::map<std::string, std::string> served = Snapshot(dir);
+  const char* calls[] = {
+      "open",  "getdents64", "stat",   "lstat",  "fstat", "faccessat",
+      "fcntl", "mkostemp",   "fchmod", "fchown", "read",  "pread",
+      "write", "fsync",      "rename", "close",  "flock"};
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    if (std::string(call) == "fchown" && geteuid() != 0) continue;
+    LayTree(dir);
+    injected = {.interrupted = call};
+    const Outcome run = ServedRun(dir);
+    const int interruptions = injected.interruptions;
+    injected = {};
+    EXPECT_GT(interruptions, 0) << "the run made no such call";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, clean.out);  // the logo, and no report
+    EXPECT_EQ(Snapshot(dir), served);
+  }
+}
+
+// A power cut at any moment of a served run leaves each file it replaces
+// old or new, whole.
+TEST(CrashTest, EveryFileAServedRunReplacesIsDurableAtItsClose) {
+  TempDir dir;
+  LayTree(dir);
+  injected = {.record = true};
+  const Outcome run = ServedRun(dir);
+  const std::vector<std::string> events = injected.events;
+  injected = {};
+  ASSERT_EQ(run.status, 0);
+  std::vector<std::string> renamed;
+  for (const std::string& e : events) {
+    if (e.rfind("rename ", 0) != 0) continue;
+    const size_t to = e.find(' ', 7) + 1;
+    renamed.push_back(e.substr(to, e.find(' ', to) - to));
+  }
+  EXPECT_EQ(renamed, (std::vector<std::string>{"SFDOORS.DAT", "sfbday.clr",
+                                               "sfbday.BBS", "natalbox.dat"}));
+  EXPECT_EQ(CrashModel().Faults(events), std::vector<std::string>{});
+}
+
+// The editor's save is the first file the program opens; a save that fails
+// on the way to its rename leaves the old file and nothing beside it.
+TEST(EditorSaveTest, ASaveThatFailsPartWayLeavesNoTemporaryFile) {
+  const struct {
+    const char* what;
+    Injected fault;
+  } cases[] = {
+      {"the new file's sync", {.file_sync_errno = EIO}},
+      {"the rename", {.rename_errno = EIO}},
+  };
+  const std::string old = CrLf({"W", "D", "30", "Y", "5"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("natalbox.cfg", old);
+    HostFileSystem disk;
+    FakeConsoleHost keys("c7\r\x1b");
+    StdOutBytes out;
+    const char* argv[] = {"natalbox", "/C"};
+    injected = c.fault;
+    const int status = RunProgram(Platform{disk, keys, Birthday, out},
+                                  CommandLine{2, argv}, false);
+    injected = {};
+    EXPECT_EQ(status, dos::kWriteFault);
+    EXPECT_TRUE(out.bytes.starts_with("Runtime error 160 at ")) << out.bytes;
+    EXPECT_EQ(dir.List(), "natalbox.cfg ");
+    EXPECT_EQ(dir.Read("natalbox.cfg"), old);
+  }
+}
+
+// The directory a step looks in cannot be read to its end: the name may
+// well be there, so the step fails with the listing's code and leaves the
+// files alone.
+TEST(FailedListingTest, EachLookupFailsInsteadOfTakingTheNameAsMissing) {
+  const struct {
+    const char* what;
+    const char* directory;  // the listing that fails
+    void (*step)(const TempDir&, FileSystem&);
+  } cases[] = {
+      {"the configuration", ".",
+       [](const TempDir&, FileSystem& disk) {
+         ConfigFileExists(disk, site::kConfigCheck);
+       }},
+      {"the daily list", ".",
+       [](const TempDir&, FileSystem& disk) {
+         GiftList list;
+         LoadGiftList(disk, kBirthday, list);
+       }},
+      {"SFDOORS.DAT, the check", "/node",
+       [](const TempDir& dir, FileSystem& disk) {
+         FileExists(disk, Str255(dir.path() + "\\node\\sfdoors.dat"),
+                    site::kSfDoorsCheck);
+       }},
+      {"SFDOORS.DAT, the rewrite", "/node",
+       [](const TempDir& dir, FileSystem& disk) {
+         Config config;
+         config[kExtraMinutes] = "30";
+         TimeGrant grant;
+         GrantTime(disk, Str255(dir.path() + "\\node\\sfdoors.dat"), config,
+                   grant);
+       }},
+      {"CALLERS.LOG", "/work",
+       [](const TempDir& dir, FileSystem& disk) {
+         Config config;
+         config[kWorkPath] = Str255(dir.path() + "/work");
+         config[kLogFlag] = "Y";
+         LoggedEntry entry;
+         AppendCallersLog(disk, config, "Jane Doe", entry);
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const int listing_errno : {ENOENT, EIO}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + strerror(listing_errno));
+      TempDir dir;
+      LayTree(dir);
+      const std::map<std::string, std::string> before = Snapshot(dir);
+      HostFileSystem disk;
+      injected = {.path = c.directory, .listing_read_errno = listing_errno};
+      const Ending ending = RunToEnd([&] { c.step(dir, disk); });
+      injected = {};
+      EXPECT_EQ(ending.status, dos::kReadFault);
+      EXPECT_TRUE(ending.report.starts_with("Runtime error 161 at "))
+          << ending.report;
+      EXPECT_EQ(Snapshot(dir), before);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#ifndef NATALBOX_HOST_STD_OUT_H_
+#define NATALBOX_HOST_STD_OUT_H_
+
+// Standard output as a stream of bytes. The host's is file descriptor 1;
+// tests hand in a sink that keeps what it is given.
+class StdOutSink {
+ public:
+  virtual ~StdOutSink() = default;
+  // All `n` bytes; 0 or the DOS code of a write that failed.
+  virtual int Write(const char* bytes, int n) = 0;
+};
+
+// File descriptor 1, as the program was started with it.
+class HostStdOut final : public StdOutSink {
+ public:
+  int Write(const char* bytes, int n) override;
+};
+
+#endif  // NATALBOX_HOST_STD_OUT_H_
