@@ -325,9 +325,9 @@ TEST(BulletinBytesTest, BothFilesOfBothVariantsAreExactlyAsDescribed) {
                    std::to_string(minutes.size()) + " bytes \"" +
                    minutes.substr(0, 12) + "\"");
       TempDir dir;
-      dir.Write("display/keep", "");
-      WriteBulletins(HostFiles(), variant,
-                     {Str255("display"), Str255(minutes)});
+      dir.MakeDir("display");
+      HostFileSystem disk;
+      WriteBulletins(disk, variant, {Str255("display"), Str255(minutes)});
       EXPECT_TRUE(SameBytes(dir.Read("display/sfbday.BBS"),
                             FileOf(PlainLines(variant, minutes))))
           << "sfbday.BBS";
