@@ -20,26 +20,39 @@ constexpr const char* kNameLead = "        ";
 constexpr const char* kNameTail = " Received a Gift!";
 constexpr const char* kEntryFoot[] = {kRule, " "};
 
+// Takes this run's bytes, `start` to `end`, out of the open log and puts
+// back the old end they replaced, while nothing lies after them: what
+// another writer added, the BBS included, stays. Cut first: a failure then
+// leaves the old text, at worst without the end mark that stood after it,
+// which readers stop at anyway. A failure names its operation.
+int PutOldEndBack(FileSystem& fs, int id, long long start, long long end,
+                  const char* tail, int tail_len, uint16_t& operation) {
+  long long size = 0;
+  operation = op::kSeek;
+  if (const int err = fs.Size(id, &size); err != dos::kOk) return err;
+  if (size != end) return dos::kOk;
+  operation = op::kTruncate;
+  if (const int err = fs.Truncate(id, start); err != dos::kOk) return err;
+  if (tail_len == 0) return dos::kOk;
+  operation = op::kSeek;
+  if (const int err = fs.Seek(id, start); err != dos::kOk) return err;
+  operation = op::kWrite;
+  return fs.Write(id, tail, tail_len);
+}
+
 // An append that did not reach its close is put back as it was, but only
-// this run's own bytes go, and only while nothing lies after them: what
-// another writer added, the BBS included, stays where it is.
+// this run's own bytes go. The run is ending with its own report already.
 void UndoAppend(TextWriter& log) {
   const PendingAppend& append = log.append;
   if (log.file.id < 0 || !append.active || !append.touched) return;
-  FileSystem& fs = *log.file.fs;
   long long ours_end = 0;
-  long long size = 0;
-  if (fs.Tell(log.file.id, &ours_end) != dos::kOk ||
-      fs.Size(log.file.id, &size) != dos::kOk)
-    return;
+  if (log.file.fs->Tell(log.file.id, &ours_end) != dos::kOk) return;
   ours_end = std::max(ours_end, append.start);
-  if (ours_end - append.start > append.written ||
-      size != std::max(ours_end, append.size))
-    return;
-  if (append.start < append.size &&
-      fs.Seek(log.file.id, append.start) == dos::kOk)
-    fs.Write(log.file.id, append.tail, append.tail_len);
-  fs.Truncate(log.file.id, append.size);
+  if (ours_end - append.start > append.written) return;
+  uint16_t operation = 0;
+  (void)PutOldEndBack(*log.file.fs, log.file.id, append.start,
+                      std::max(ours_end, append.size), append.tail,
+                      append.tail_len, operation);
 }
 
 // Undoes the append when the run ends before the log is closed; goes
@@ -96,8 +109,8 @@ void AppendCallersLog(FileSystem& fs, const Config& config, const Str255& name,
   for (const char* line : kEntryFoot) write_line(line);
   // Known before the close: a close that fails has written the entry.
   const PendingAppend& append = log.append;
-  entry = {true,        path, append.start,   append.start + length,
-           append.size, {},   append.tail_len};
+  entry = {true, path,           append.start, append.start + length,
+           {},   append.tail_len};
   memcpy(entry.tail, append.tail, append.tail_len);
   CloseText(log);
 }
@@ -108,16 +121,9 @@ void TakeBackCallersLog(FileSystem& fs, const LoggedEntry& entry) {
   int id = -1;
   CheckDos(fs.OpenAppend(entry.path.view(), &id), site::kCallersLog, op::kOpen);
   FileHandle log(fs, id);
-  long long size = 0;
-  CheckDos(fs.Size(id, &size), site::kCallersLog, op::kSeek);
-  if (size != entry.end) return;
-  // Cut first: a failure then leaves the old text, at worst without the end
-  // mark that stood after it, which readers stop at anyway.
-  CheckDos(fs.Truncate(id, entry.start), site::kCallersLog, op::kTruncate);
-  if (entry.tail_len > 0) {
-    CheckDos(fs.Seek(id, entry.start), site::kCallersLog, op::kSeek);
-    CheckDos(fs.Write(id, entry.tail, entry.tail_len), site::kCallersLog,
-             op::kWrite);
-  }
+  uint16_t operation = 0;
+  CheckDos(PutOldEndBack(fs, id, entry.start, entry.end, entry.tail,
+                         entry.tail_len, operation),
+           site::kCallersLog, operation);
   CheckDos(fs.Close(std::exchange(log.id, -1)), site::kCallersLog, op::kClose);
 }

@@ -22,7 +22,6 @@ struct LoggedEntry {
   Str255 path;
   long long start = 0;  // the end mark it replaced, or the old end
   long long end = 0;
-  long long old_size = 0;
   char tail[kAppendLookBack];  // the old bytes from `start` on
   int tail_len = 0;
 };

@@ -91,7 +91,7 @@ void DrawCorners(Console& console) {
 }
 
 TEST(TerminalTest, ATerminalThatReportsNoSizeIsDrawnAsEightyByTwentyFive) {
-  for (const auto [columns, rows] : {std::pair{0, 0}, {100, 0}, {0, 30}}) {
+  for (const auto& [columns, rows] : {std::pair{0, 0}, {100, 0}, {0, 30}}) {
     SCOPED_TRACE(std::to_string(columns) + " by " + std::to_string(rows));
     PtyChild child(columns, rows, DrawCorners);
     EXPECT_EQ(child.WaitExit(), 0);
