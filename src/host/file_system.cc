@@ -485,7 +485,12 @@ int FromRoot(const char* path, char* out) {
 
 }  // namespace
 
-HostFileSystem::HostFileSystem() { signal_instance = this; }
+HostFileSystem::HostFileSystem() {
+  for (OpenFile& f : open_files_) f.in_use = false;
+  for (ResolvedDirectory& d : directories_.entries) d.asked_length = 0;
+  directories_.next = 0;
+  signal_instance = this;
+}
 
 HostFileSystem::~HostFileSystem() {
   if (signal_instance == this) signal_instance = nullptr;

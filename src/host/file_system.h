@@ -137,8 +137,10 @@ class HostFileSystem final : public FileSystem {
   OpenFile* Get(int handle);
   int Adopt(int fd, int* handle);
 
-  OpenFile open_files_[kMaxHandles] = {};
-  DirectoryCache directories_ = {};
+  // Left unset but for the marks of use, set by the constructor: zeroing
+  // the paths would cost more than the rest of a run's start.
+  OpenFile open_files_[kMaxHandles];
+  DirectoryCache directories_;
 };
 
 // Removes the new files of the replacements the host file system has not
