@@ -154,10 +154,6 @@ void Problem(Report& report, const Pieces&... pieces) {
   Line(report, "problem: ", pieces...);
 }
 
-// As the run looks for a directory: its own "." entry, found only when it
-// is one, joined as the run joins a file name.
-constexpr std::string_view kItself = "\\.";
-
 // "\\sfbday.BBS" as "sfbday.BBS".
 std::string_view WithoutSeparator(std::string_view name) {
   name.remove_prefix(1);
@@ -261,7 +257,7 @@ void CheckWorkDirectory(Report& report, FileSystem& fs, const Config& config) {
     return Line(report, "CALLERS.LOG: ", Quote{work}, " and callers.log",
                 kTooLong, "; not used while logging is off");
   }
-  const Lookup dir = Look(fs, (work + kItself).view());
+  const Lookup dir = Look(fs, (work + kDirectoryItself).view());
   if (dir.missing()) {
     const Lookup itself = Look(fs, work.view());
     return Unused(report, logging, "work directory: ", NoDirectory{itself});
@@ -313,7 +309,7 @@ void CheckDisplayDirectory(Report& report, FileSystem& fs,
   }
   if (!JoinOrReport(report, "display directory", display, kPlainBulletinName))
     return;
-  const Lookup dir = Look(fs, (display + kItself).view());
+  const Lookup dir = Look(fs, (display + kDirectoryItself).view());
   if (dir.missing()) {
     const Lookup itself = Look(fs, display.view());
     return Problem(report, kTopic, NoDirectory{itself}, kServedFails);
