@@ -76,9 +76,9 @@ void CheckDisplayDirectory(FileSystem& fs, BulletinVariant variant,
                            const BulletinSettings& settings) {
   const uint16_t first = BulletinFiles(variant, settings)[0].site;
   // An empty path names no directory of the BBS, only the root the joined
-  // names would reach. A directory's own "." entry is found only when it is
-  // a directory.
+  // names would reach.
   if (settings.display_path.empty() ||
-      !FileExists(fs, JoinPath(settings.display_path, "\\.", first), first))
+      !FileExists(fs, JoinPath(settings.display_path, kDirectoryItself, first),
+                  first))
     AbortWithError(dos::kPathNotFound, first, op::kOpen);
 }

@@ -1,18 +1,15 @@
 #include "bulletin/bulletins.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/file_system.h"
-#include "support/std_output.h"
 #include "testing/cp437.h"
 #include "testing/crlf.h"
 #include "testing/forwarding_file_system.h"

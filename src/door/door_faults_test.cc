@@ -27,18 +27,6 @@ namespace fs = std::filesystem;
 
 Date Birthday() { return Date{2026, 6, 15, 1}; }
 
-// The current directory while it lives.
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& path) : old_(fs::current_path()) {
-    fs::current_path(path);
-  }
-  ~InDirectory() { fs::current_path(old_); }
-
- private:
-  fs::path old_;
-};
-
 const char* const kFiles[] = {"node/SFDOORS.DAT", "display/sfbday.BBS",
                               "display/sfbday.clr", "work/CALLERS.LOG",
                               "door/natalbox.dat"};

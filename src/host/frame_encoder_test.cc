@@ -36,7 +36,9 @@ TEST(FrameEncoderTest, EachCharacterSetSendsItsOwnGlyphs) {
   } cases[] = {
       {Charset::kUtf8, " ░─☺¢■A"},
       // C0 and C1 bytes are controls to an 8-bit terminal.
-      {Charset::kCp437, " \xB0\xC4??\xFE" "A"},
+      {Charset::kCp437,
+       " \xB0\xC4??\xFE"
+       "A"},
       {Charset::kAscii, " .-??#A"},
   };
   for (const auto& c : cases) {
@@ -46,9 +48,9 @@ TEST(FrameEncoderTest, EachCharacterSetSendsItsOwnGlyphs) {
     for (int i = 0; i < 7; ++i) screen.chars[0][i] = bytes[i];
     screen.column = 8;
     FrameEncoder encoder = {.charset = c.charset, .erases_in_colour = true};
-    EXPECT_EQ(Encode(encoder, screen),
-              std::string(kErase) + "\x1b[?7l\x1b[1;1H" + c.glyphs +
-                  "\x1b[0m\x1b[?7h\x1b[1;8H\x1b[?25h");
+    EXPECT_EQ(Encode(encoder, screen), std::string(kErase) +
+                                           "\x1b[?7l\x1b[1;1H" + c.glyphs +
+                                           "\x1b[0m\x1b[?7h\x1b[1;8H\x1b[?25h");
   }
 }
 
@@ -98,7 +100,8 @@ TEST(FrameEncoderTest, ALaterFrameSendsOnlyWhatChanged) {
 TEST(FrameEncoderTest, ACellChangedAfterAnUnchangedOneIsSent) {
   for (int column : {2, 3, 5, 8, 9, 10, 17, 18, 80}) {
     for (bool colour_only : {true, false}) {
-      SCOPED_TRACE(std::to_string(column) + (colour_only ? " colour" : " glyph"));
+      SCOPED_TRACE(std::to_string(column) +
+                   (colour_only ? " colour" : " glyph"));
       FrameEncoder encoder = {.charset = Charset::kAscii,
                               .erases_in_colour = true};
       Screen screen = Touched();

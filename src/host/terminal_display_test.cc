@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "support/console.h"
 #include "testing/pty_child.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -63,21 +63,15 @@ std::string Row1Bytes(const std::string& output) {
 }
 
 // A CP437 locale made with localedef in a directory of its own, removed at
-// the end; empty when the machine cannot make one. Its name carries no
+// the end; not made when the machine cannot make one. Its name carries no
 // codeset, so only the locale itself tells.
 struct Cp437Locale {
   Cp437Locale() {
-    char pattern[] = "/tmp/natalbox-locale-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir = pattern;
-    const std::string command =
-        "localedef -c -f IBM437 -i en_US " + dir + "/en_US >/dev/null 2>&1";
+    const std::string command = "localedef -c -f IBM437 -i en_US " +
+                                dir.Path("en_US") + " >/dev/null 2>&1";
     made = std::system(command.c_str()) == 0;
   }
-  ~Cp437Locale() {
-    if (!dir.empty()) std::filesystem::remove_all(dir);
-  }
-  std::string dir;
+  TempDir dir;
   bool made = false;
 };
 
@@ -118,7 +112,7 @@ TEST(TerminalDisplayTest, TheLocalesCharacterSetDecidesTheGlyphs) {
       if (!cp437_locale.made) {
         GTEST_SKIP() << "localedef cannot make a CP437 locale here";
       }
-      locale_path = cp437_locale.dir;
+      locale_path = cp437_locale.dir.path();
     }
     locale_variables = c.locale;
     PtyChild child(80, 25, DrawGlyphs);

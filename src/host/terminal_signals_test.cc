@@ -1,9 +1,7 @@
 // Signals that end, stop, continue or resize the program while it holds the
 // terminal in raw mode, in a pseudo-terminal.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -12,8 +10,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +18,7 @@
 #include "host/signals.h"
 #include "support/console.h"
 #include "testing/pty_child.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -129,10 +126,9 @@ TEST(TerminalSignalsTest, AnInterruptIgnoredIsNoBreak) {
 TEST(TerminalSignalsTest, AKillDuringARewriteLeavesTheOldFileAlone) {
   for (int sig : {SIGHUP, SIGTERM, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
-    char dir[] = "/tmp/natalbox-signal-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string file = std::string(dir) + "/natalbox.dat";
-    std::ofstream(file) << "old\r\n";
+    TempDir dir;
+    dir.Write("natalbox.dat", "old\r\n");
+    const std::string file = dir.Path("natalbox.dat");
     const pid_t pid = fork();
     if (pid == 0) {
       InstallSignalHandlers();
@@ -147,20 +143,9 @@ TEST(TerminalSignalsTest, AKillDuringARewriteLeavesTheOldFileAlone) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), sig);
-    std::set<std::string> names;
-    DIR* d = opendir(dir);
-    ASSERT_NE(d, nullptr);
-    while (dirent* e = readdir(d)) names.insert(e->d_name);
-    closedir(d);
-    EXPECT_EQ(names, (std::set<std::string>{".", "..", "natalbox.dat"}));
-    std::ifstream in(file);
-    std::string content((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(content, "old\r\n");
-    for (const std::string& name : names) {
-      if (name != "." && name != "..")
-        unlink((std::string(dir) + "/" + name).c_str());
-    }
-    rmdir(dir);
+    // No replacement file is left beside it.
+    EXPECT_EQ(dir.List(), "natalbox.dat ");
+    EXPECT_EQ(dir.Read("natalbox.dat"), "old\r\n");
   }
 }
 

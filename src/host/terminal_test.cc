@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/console_host.h"
 #include "host/signals.h"
 #include "support/console.h"
 #include "testing/pty_child.h"

@@ -154,10 +154,6 @@ void Problem(Report& report, const Pieces&... pieces) {
   Line(report, "problem: ", pieces...);
 }
 
-// As the run looks for a directory: its own "." entry, found only when it
-// is one, joined as the run joins a file name.
-constexpr std::string_view kItself = "\\.";
-
 // "\\sfbday.BBS" as "sfbday.BBS".
 std::string_view WithoutSeparator(std::string_view name) {
   name.remove_prefix(1);
@@ -261,7 +257,7 @@ void CheckWorkDirectory(Report& report, FileSystem& fs, const Config& config) {
     return Line(report, "CALLERS.LOG: ", Quote{work}, " and callers.log",
                 kTooLong, "; not used while logging is off");
   }
-  const Lookup dir = Look(fs, (work + kItself).view());
+  const Lookup dir = Look(fs, (work + kDirectoryItself).view());
   if (dir.missing()) {
     const Lookup itself = Look(fs, work.view());
     return Unused(report, logging, "work directory: ", NoDirectory{itself});
@@ -313,7 +309,7 @@ void CheckDisplayDirectory(Report& report, FileSystem& fs,
   }
   if (!JoinOrReport(report, "display directory", display, kPlainBulletinName))
     return;
-  const Lookup dir = Look(fs, (display + kItself).view());
+  const Lookup dir = Look(fs, (display + kDirectoryItself).view());
   if (dir.missing()) {
     const Lookup itself = Look(fs, display.view());
     return Problem(report, kTopic, NoDirectory{itself}, kServedFails);
@@ -436,65 +432,45 @@ bool ReadDropFile(Report& report, FileSystem& fs, const Str255& dir,
   return true;
 }
 
-// The caller of the drop files, judged as a run judges; `config` and `list`
-// are null when the run would not get that far.
-void CheckCaller(Report& report, FileSystem& fs, const Date& today,
-                 const Str255& drop_dir, const Config* config,
-                 const GiftList* list) {
-  NoteDriveLetter(report, fs, "the drop-file directory", drop_dir);
-  DoorLines door_lines;
-  SfDoorsLines sf_lines;
-  Lookup door_sys;
-  Lookup sf_doors;
-  const bool door_read =
-      ReadDropFile(report, fs, drop_dir, kDoorSysFile, "DOOR.SYS",
-                   site::kDoorSysRead, door_lines, door_sys);
-  const bool sf_read =
-      ReadDropFile(report, fs, drop_dir, kSfDoorsFile, "SFDOORS.DAT",
-                   site::kSfDoorsRead, sf_lines, sf_doors);
-  if (door_read) {
-    const Str255& birth = door_lines[kDoorSysBirthDateLine];
-    Line(report, "caller: name ", Quote{door_lines[kDoorSysNameLine]},
-         " (DOOR.SYS line 10), level ", Quote{door_lines[kDoorSysSecurityLine]},
-         " (line 15), birth date ", Quote{birth}, " (line 32)");
-    if (const int n = LineWithLineFeed(door_lines)) {
-      Problem(report, "DOOR.SYS: line ", IntToText(n),
-              " holds a line feed: its lines end in LF alone, which the door "
-              "reads as one line, so the caller is never found to have a "
-              "birthday; the door needs CR LF line ends");
-    } else if (!BeginsWithMonthDay(birth)) {
-      Problem(report, "DOOR.SYS: line 32 ", Quote{birth},
-              " does not begin with two digits, a hyphen and two digits: the "
-              "door reads the birth date as MM-DD, so the caller is never "
-              "found to have a birthday");
-    }
+// The caller as DOOR.SYS names it, and why a run could never find the
+// birthday in it.
+void ShowDoorSysCaller(Report& report, const DoorLines& door_lines) {
+  const Str255& birth = door_lines[kDoorSysBirthDateLine];
+  Line(report, "caller: name ", Quote{door_lines[kDoorSysNameLine]},
+       " (DOOR.SYS line 10), level ", Quote{door_lines[kDoorSysSecurityLine]},
+       " (line 15), birth date ", Quote{birth}, " (line 32)");
+  if (const int n = LineWithLineFeed(door_lines)) {
+    Problem(report, "DOOR.SYS: line ", IntToText(n),
+            " holds a line feed: its lines end in LF alone, which the door "
+            "reads as one line, so the caller is never found to have a "
+            "birthday; the door needs CR LF line ends");
+  } else if (!BeginsWithMonthDay(birth)) {
+    Problem(report, "DOOR.SYS: line 32 ", Quote{birth},
+            " does not begin with two digits, a hyphen and two digits: the "
+            "door reads the birth date as MM-DD, so the caller is never "
+            "found to have a birthday");
   }
-  if (sf_read) {
-    Line(report, "caller: name ", Quote{sf_lines[kSfDoorsNameLine]},
-         " (SFDOORS.DAT line 2, written into CALLERS.LOG)");
-    if (const int n = LineWithLineFeed(sf_lines)) {
-      Problem(report, "SFDOORS.DAT: line ", IntToText(n),
-              " holds a line feed: its lines end in LF alone, which the door "
-              "reads as one line, so the time would not land on line 16; the "
-              "door needs CR LF line ends");
-    }
+}
+
+// The caller as SFDOORS.DAT names it, and whether the time can land.
+void ShowSfDoorsCaller(Report& report, const SfDoorsLines& sf_lines) {
+  Line(report, "caller: name ", Quote{sf_lines[kSfDoorsNameLine]},
+       " (SFDOORS.DAT line 2, written into CALLERS.LOG)");
+  if (const int n = LineWithLineFeed(sf_lines)) {
+    Problem(report, "SFDOORS.DAT: line ", IntToText(n),
+            " holds a line feed: its lines end in LF alone, which the door "
+            "reads as one line, so the time would not land on line 16; the "
+            "door needs CR LF line ends");
   }
-  if (!door_read || config == nullptr) return;
-  const bool gift =
-      ServedVariant(door_lines, *config) == BulletinVariant::WithGift;
-  Line(report, "caller: level ",
-       IntToText(TextToSaturatedInt(door_lines[kDoorSysSecurityLine])),
-       gift ? " reaches the minimum " : " is below the minimum ",
-       IntToText(TextToSaturatedInt((*config)[kMinSecurity])),
-       gift ? ": the caller gets the time" : ": a greeting, no time");
-  if (gift && sf_read && !sf_doors.info.replaceable) {
-    Problem(report, "SFDOORS.DAT: the door may not replace ", Path{sf_doors},
-            ": a run that grants time ends with a run-time error");
-  }
-  if (list == nullptr) return;
+}
+
+// What a door run would do now for the caller, who gets the time when
+// `gift` is set.
+void ShowRunNow(Report& report, const Date& today, const DoorLines& door_lines,
+                const Config& config, const GiftList& list, bool gift) {
   const Str255 date = LongDateString(today);
   const Str255 month_day = Left(NumericDateString(today), 5);
-  switch (JudgeBirthday(door_lines, today, *list)) {
+  switch (JudgeBirthday(door_lines, today, list)) {
     case BirthdayVerdict::NotBirthday:
       return Line(report, "a run now: not the caller's birthday (", date,
                   ", month and day ", month_day, "): nothing is given");
@@ -513,12 +489,46 @@ void CheckCaller(Report& report, FileSystem& fs, const Date& today,
                 kRecorded);
   }
   Line(report, "a run now: the caller's birthday (", date, ", month and day ",
-       month_day, "): served, ", IntToText(ExtraSeconds(*config)),
+       month_day, "): served, ", IntToText(ExtraSeconds(config)),
        " seconds into SFDOORS.DAT line 16, the bulletins announcing ",
-       Quote{(*config)[kExtraMinutes]}, " minutes",
-       LoggingOn(*config) ? ", an entry in CALLERS.LOG where it is found"
-                          : ", no CALLERS.LOG entry (logging is off)",
+       Quote{config[kExtraMinutes]}, " minutes",
+       LoggingOn(config) ? ", an entry in CALLERS.LOG where it is found"
+                         : ", no CALLERS.LOG entry (logging is off)",
        kRecorded);
+}
+
+// The caller of the drop files, judged as a run judges; `config` and `list`
+// are null when the run would not get that far.
+void CheckCaller(Report& report, FileSystem& fs, const Date& today,
+                 const Str255& drop_dir, const Config* config,
+                 const GiftList* list) {
+  NoteDriveLetter(report, fs, "the drop-file directory", drop_dir);
+  DoorLines door_lines;
+  SfDoorsLines sf_lines;
+  Lookup door_sys;
+  Lookup sf_doors;
+  const bool door_read =
+      ReadDropFile(report, fs, drop_dir, kDoorSysFile, "DOOR.SYS",
+                   site::kDoorSysRead, door_lines, door_sys);
+  const bool sf_read =
+      ReadDropFile(report, fs, drop_dir, kSfDoorsFile, "SFDOORS.DAT",
+                   site::kSfDoorsRead, sf_lines, sf_doors);
+  if (door_read) ShowDoorSysCaller(report, door_lines);
+  if (sf_read) ShowSfDoorsCaller(report, sf_lines);
+  if (!door_read || config == nullptr) return;
+  const bool gift =
+      ServedVariant(door_lines, *config) == BulletinVariant::WithGift;
+  Line(report, "caller: level ",
+       IntToText(TextToSaturatedInt(door_lines[kDoorSysSecurityLine])),
+       gift ? " reaches the minimum " : " is below the minimum ",
+       IntToText(TextToSaturatedInt((*config)[kMinSecurity])),
+       gift ? ": the caller gets the time" : ": a greeting, no time");
+  if (gift && sf_read && !sf_doors.info.replaceable) {
+    Problem(report, "SFDOORS.DAT: the door may not replace ", Path{sf_doors},
+            ": a run that grants time ends with a run-time error");
+  }
+  if (list != nullptr)
+    ShowRunNow(report, today, door_lines, *config, *list, gift);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // failure while reading as the program's runtime error.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,18 +17,6 @@
 namespace {
 
 Date Birthday() { return Date{2026, 6, 15, 1}; }
-
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& path)
-      : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~InDirectory() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
-};
 
 void LayTree(const TempDir& dir) {
   dir.Write(

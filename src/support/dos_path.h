@@ -7,6 +7,10 @@
 #include "base/str255.h"
 #include "host/file_system.h"
 
+// A directory's own "." entry, joined to its path: a search finds it only
+// when the path names a directory.
+constexpr std::string_view kDirectoryItself = "\\.";
+
 // A search that fails for any reason but the name's absence ends the run
 // with its code, reported at `site`.
 bool FileExists(FileSystem& fs, const Str255& path, uint16_t site);

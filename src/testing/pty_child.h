@@ -116,18 +116,6 @@ class PtyChild {
     size.ws_row = rows;
     ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
   }
-  // Until the child has stopped (true) or 10 s have passed.
-  bool WaitStopped() {
-    for (int i = 0; i < 1000; ++i) {
-      int status = 0;
-      if (waitpid(pid_, &status, WUNTRACED | WNOHANG) == pid_ &&
-          WIFSTOPPED(status)) {
-        return true;
-      }
-      Pump(10);
-    }
-    return false;
-  }
 
  private:
   bool Pump(int timeout_ms) {

@@ -126,4 +126,20 @@ class TempDir {
   std::string path_;
 };
 
+// Another directory as the current one while the object lives, for a run
+// that starts in a subdirectory of a TempDir.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& path)
+      : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~InDirectory() { std::filesystem::current_path(old_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
 #endif  // NATALBOX_TESTING_TEMP_DIR_H_

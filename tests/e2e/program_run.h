@@ -92,7 +92,6 @@ class Terminal {
   const std::string& Output() const { return output_; }
   // With capture_stdout: the bytes written to standard output so far.
   std::string CapturedStdout() const;
-  bool Exited() const { return exited_; }
 
  private:
   // Reads available output, waiting up to `timeout_ms` for the first byte.

@@ -52,7 +52,7 @@ void LayOut(const TempDir& dir) {
   dir.Write("node1/DOOR.SYS", CrLf(CallerDoorSys("06-15-70")));
   dir.Write("node1/SFDOORS.DAT", CrLf(SfDoors()));
   dir.Write("door/natalbox.cfg",
-                CrLf({dir.Path("work"), dir.Path("display"), "30", "Y", "10"}));
+            CrLf({dir.Path("work"), dir.Path("display"), "30", "Y", "10"}));
   dir.Write("work/CALLERS.LOG", "   earlier caller\r\n");
   dir.MakeDir("display");
 }
@@ -261,9 +261,8 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        true},
       {"a caller served today",
        [](const TempDir& dir) {
-         dir.Write(
-             "door/natalbox.dat",
-             CrLf({kToday, "John Smith", "Not Used", "0", "0", "0", "0"}));
+         dir.Write("door/natalbox.dat", CrLf({kToday, "John Smith", "Not Used",
+                                              "0", "0", "0", "0"}));
        },
        false,
        {"natalbox.dat: found as /",
