@@ -481,6 +481,13 @@ void ShowRunNow(Report& report, const Date& today, const DoorLines& door_lines,
     case BirthdayVerdict::GiftDue:
       break;
   }
+  // A run that would fail or fall short is not shown as serving.
+  if (report.problems > 0) {
+    return Line(report, "a run now: the caller's birthday (", date,
+                ", month and day ", month_day,
+                "): due to be served, but the problems above end such a run "
+                "with a run-time error or leave it without its effect");
+  }
   constexpr const char* kRecorded = ", the name put first in natalbox.dat";
   if (!gift) {
     return Line(report, "a run now: the caller's birthday (", date,

@@ -21,8 +21,8 @@ constexpr std::string_view kUsage =
     "                             changing nothing; status 1 on a problem\n"
     "       natalbox --help, /?   this text; natalbox --version: the "
     "version\n"
-    "The manual: NATALBOX.DOC (/usr/share/doc/natalbox when installed) and\n"
-    "man natalbox.\n";
+    "The manual: man natalbox, and NATALBOX.DOC in share/doc/natalbox under\n"
+    "the install prefix (/usr for the Debian package).\n";
 
 int WriteText(StdOutput& out, std::string_view text) {
   CheckDos(StdOutWrite(out, text), site::kStdOut, op::kWrite);

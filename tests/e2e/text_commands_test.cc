@@ -21,6 +21,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr const char* kJune15 = "@2026-06-15 12:00:00";  // a Monday
 constexpr const char* kToday = "Monday June 15, 2026";
@@ -123,6 +124,10 @@ void ExpectSetup(const SetupCase& c) {
       lines.begin(), lines.end(),
       [](const std::string& line) { return line.starts_with("problem: "); });
   EXPECT_EQ(problems != 0, c.status == 1);
+  // A run the problems would spoil is never promised as served.
+  if (c.status == 1) {
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("): served"))));
+  }
   EXPECT_THAT(ChangedPaths(before, e2e::Snapshot(dir)), ElementsAre());
 
   const PlainRun run = RunWithoutTerminal({.args = {dir.Path("node1")},
@@ -177,6 +182,9 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        },
        false,
        {"problem: display directory: /", "/display is no directory",
+        "a run now: the caller's birthday (Monday June 15, 2026, month and "
+        "day 06-15): due to be served, but the problems above end such a run "
+        "with a run-time error or leave it without its effect",
         "result: 1 problem found"},
        1,
        3,
