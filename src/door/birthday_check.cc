@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int kMonthDayLength = 5;  // MM-DD
-
 // The status rows of a normal run below the logo.
 struct StatusRow {
   int row;
@@ -25,10 +23,14 @@ void Show(Console& console, const StatusRow& status) {
 
 }  // namespace
 
-bool IsBirthday(const DoorLines& door_lines, const Date& today) {
+Str255 TodaysMonthDay(const Date& today) {
   // The year plays no part: only MM-DD of MM-DD-YYYY.
+  return Left(NumericDateString(today), kMonthDayLength);
+}
+
+bool IsBirthday(const DoorLines& door_lines, const Date& today) {
   return Left(door_lines[kDoorSysBirthDateLine], kMonthDayLength) ==
-         Left(NumericDateString(today), kMonthDayLength);
+         TodaysMonthDay(today);
 }
 
 bool AlreadyServed(const GiftList& list, const Str255& name) {

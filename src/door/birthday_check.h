@@ -8,6 +8,9 @@
 
 enum class BirthdayVerdict { NotBirthday, AlreadyServed, GiftDue };
 
+// A birth date begins with its month and day, "MM-DD".
+constexpr int kMonthDayLength = 5;
+Str255 TodaysMonthDay(const Date& today);
 // Whether DOOR.SYS gives today's month and day as the caller's birthday.
 bool IsBirthday(const DoorLines& door_lines, const Date& today);
 // Whether the caller's name is in the list; its date line counts too.

@@ -400,7 +400,7 @@ int LineWithLineFeed(const LineFile<N>& lines) {
 bool BeginsWithMonthDay(const Str255& date) {
   const std::string_view text = date.view();
   auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
-  return text.size() >= 5 && digit(0) && digit(1) && text[2] == '-' &&
+  return text.size() >= kMonthDayLength && digit(0) && digit(1) && text[2] == '-' &&
          digit(3) && digit(4);
 }
 
@@ -469,7 +469,7 @@ void ShowSfDoorsCaller(Report& report, const SfDoorsLines& sf_lines) {
 void ShowRunNow(Report& report, const Date& today, const DoorLines& door_lines,
                 const Config& config, const GiftList& list, bool gift) {
   const Str255 date = LongDateString(today);
-  const Str255 month_day = Left(NumericDateString(today), 5);
+  const Str255 month_day = TodaysMonthDay(today);
   switch (JudgeBirthday(door_lines, today, list)) {
     case BirthdayVerdict::NotBirthday:
       return Line(report, "a run now: not the caller's birthday (", date,

@@ -24,7 +24,7 @@ constexpr std::string_view kUsage =
     "The manual: man natalbox, and NATALBOX.DOC in share/doc/natalbox under\n"
     "the install prefix (/usr for the Debian package).\n";
 
-int WriteText(StdOutput& out, std::string_view text) {
+int PrintText(StdOutput& out, std::string_view text) {
   CheckDos(StdOutWrite(out, text), site::kStdOut, op::kWrite);
   CheckDos(StdOutFlush(out), site::kStdOut, op::kClose);
   return 0;
@@ -48,9 +48,9 @@ int RunTextCommand(TextCommand command, const Platform& platform,
                         ArgCount(command_line) >= 2 ? &drop_dir : nullptr, out);
     }
     case TextCommand::kHelp:
-      return WriteText(out, kUsage);
+      return PrintText(out, kUsage);
     case TextCommand::kVersion:
-      return WriteText(out, kVersion);
+      return PrintText(out, kVersion);
     case TextCommand::kNone:
       break;
   }
