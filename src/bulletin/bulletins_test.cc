@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/file_system.h"
-#include "testing/cp437.h"
+#include "testing/bulletin_bytes.h"
 #include "testing/crlf.h"
 #include "testing/forwarding_file_system.h"
 #include "testing/memory_file_system.h"
@@ -20,9 +20,11 @@
 
 namespace {
 
+using bulletin_bytes::ColourLines;
+using bulletin_bytes::Line;
+using bulletin_bytes::PlainLines;
+using bulletin_bytes::Spaces;
 using Variant = BulletinVariant;
-
-std::string Spaces(int n) { return std::string(n, ' '); }
 
 std::string Separator() {
   std::string line = Spaces(4);
@@ -30,95 +32,20 @@ std::string Separator() {
   return line + Spaces(1);
 }
 
-const std::string kHeader = "\x05\x0C\x02\x03";
-
-// The plain bulletin line by line, with the length each line must have.
-struct PlainLine {
-  std::string bytes;
-  int length;
-};
-
-std::vector<PlainLine> ExpectedPlain(Variant variant,
-                                     const std::string& minutes) {
-  const int m = static_cast<int>(minutes.size());
-  std::vector<PlainLine> lines = {
-      {kHeader, 4},
-      {Spaces(16) + Utf8ToCp437("┌╦   ╦┐ ┌╦═══╦┐ ┌╦═══╦┐ ┌╦═══╦┐ ┌╦   ╦┐") +
-           Spaces(13),
-       68},
-      {Spaces(16) + Utf8ToCp437("├╬═══╬┤ ├╬═══╬┤ │╠═══╩┘ │╠═══╩┘ └╩═══╣│") +
-           Spaces(13),
-       68},
-      {Spaces(16) + Utf8ToCp437("└╩   ╩┘ └╩   ╩┘ └╩      └╩      └╩═══╩┘") +
-           Spaces(13),
-       68},
-      {Spaces(68), 68},
-      {Spaces(68), 68},
-      {Spaces(4) +
-           Utf8ToCp437(
-               "┌╦══╦┐  ┌╦═╦═╦┐ ┌╦═══╦┐ ┌╦═╦═╦┐ ┌╦   ╦┐ ┌╦══╦─┐ ┌╦═══╦┐ "
-               "┌╦   ╦┐") +
-           Spaces(1),
-       68},
-      {Spaces(4) +
-           Utf8ToCp437(
-               "│╠══╩╦┐    ║    │╠══╦╩┘    ║    ├╬═══╬┤ │║  ╚╦┤ ├╬═══╬┤ "
-               "└╩═══╣│") +
-           Spaces(1),
-       68},
-      {Spaces(4) +
-           Utf8ToCp437(
-               "└╩═══╩┘ └╩═╩═╩┘ └╩  ╚═┘    ╩    └╩   ╩┘ └╩═══╩┘ └╩   ╩┘ "
-               "└╩═══╩┘") +
-           Spaces(1),
-       68},
-      {Separator(), 68},
-  };
-  if (variant == Variant::GreetingOnly) {
-    lines.insert(lines.end(),
-                 {{Spaces(68), 68},
-                  {Spaces(19) + "We hope you enjoy your special day!", 54},
-                  {Spaces(68), 68}});
-  } else {
-    lines.insert(
-        lines.end(),
-        {{Spaces(12) + "To help you enjoy your special day, Your sysop" +
-              Spaces(10),
-          68},
-         {Spaces(12) + "is giving you the gift of extra on-line time!" +
-              Spaces(11),
-          68},
-         {Spaces(68), 68},
-         {Spaces(15) + "We hope you enjoy an extra " + minutes + " minutes!" +
-              Spaces(7),
-          58 + m},
-         {Spaces(68), 68}});
-  }
-  lines.insert(lines.end(),
-               {{Separator(), 68},
-                {Spaces(7) + "Created By: Natalbox v2.5sf" + Spaces(7), 41},
-                {Separator(), 68},
-                {"", 0},
-                {"\x10", 1},
-                {"", 0}});
-  return lines;
+// A bulletin's bytes for its expected lines.
+std::string FileOf(const std::vector<Line>& lines) {
+  std::vector<std::string> texts;
+  for (const Line& line : lines) texts.push_back(line.bytes);
+  return CrLf(texts);
 }
 
 // Byte counts of the colour bulletin's physical lines, line 1 first.
-std::vector<int> ExpectedColourLengths(Variant variant, int minutes_length) {
-  if (variant == Variant::GreetingOnly) {
-    return {4, 77, 73, 79, 76, 79, 79, 76, 79, 79, 75, 79, 79, 79, 78, 79, 63};
-  }
-  return {4,  60, 59, 60, 57, 59, 59, 60, 57, 59,
-          60, 54, 60, 55, 60, 60, 60, 60, 60, 55 + minutes_length,
-          60, 50, 60, 60, 1,  16};
-}
-
-// The plain bulletin's bytes for its expected lines.
-std::string PlainFile(const std::vector<PlainLine>& lines) {
-  std::vector<std::string> texts;
-  for (const PlainLine& line : lines) texts.push_back(line.bytes);
-  return CrLf(texts);
+std::vector<int> ExpectedColourLengths(Variant variant,
+                                       const std::string& minutes) {
+  std::vector<int> lengths;
+  for (const Line& line : ColourLines(variant, minutes))
+    lengths.push_back(line.length);
+  return lengths;
 }
 
 // A file's lines; every one, the last included, must end in CR LF.
@@ -175,12 +102,12 @@ TEST(WriteBulletinsTest, WritesBothFilesOfEachVariant) {
       EXPECT_EQ(plain.substr(0, 6), "\x05\x0C\x02\x03\r\n");
       EXPECT_EQ(colour.substr(0, 6), "\x05\x0C\x02\x03\r\n");
 
-      const std::vector<PlainLine> expected = ExpectedPlain(variant, minutes);
-      for (const PlainLine& line : expected) {
+      const std::vector<Line> expected = PlainLines(variant, minutes);
+      for (const Line& line : expected) {
         EXPECT_EQ(static_cast<int>(line.bytes.size()), line.length)
             << "expected line " << &line - expected.data() + 1;
       }
-      EXPECT_EQ(plain, PlainFile(expected));
+      EXPECT_EQ(plain, FileOf(expected));
       const std::vector<std::string> plain_lines = SplitLines(plain);
       ASSERT_GE(plain_lines.size(), 4u);
       EXPECT_EQ(
@@ -191,8 +118,7 @@ TEST(WriteBulletinsTest, WritesBothFilesOfEachVariant) {
       std::vector<int> lengths;
       for (const std::string& line : colour_lines)
         lengths.push_back(static_cast<int>(line.size()));
-      EXPECT_EQ(lengths, ExpectedColourLengths(
-                             variant, static_cast<int>(minutes.size())));
+      EXPECT_EQ(lengths, ExpectedColourLengths(variant, minutes));
       const size_t longest = variant == Variant::GreetingOnly ? 79 : 60;
       for (size_t i = 1; i < colour_lines.size(); ++i) {
         const std::string& line = colour_lines[i];
@@ -314,7 +240,7 @@ TEST(WriteBulletinsTest, WritesOneFileAfterTheOtherInTheVariantsOrder) {
     WriteBulletins(recorder, c.variant, MakeSettings("display\\", "30"));
     EXPECT_EQ(recorder.events, c.events);
     EXPECT_EQ(files.Get("display/sfbday.BBS"),
-              PlainFile(ExpectedPlain(c.variant, "30")));
+              FileOf(PlainLines(c.variant, "30")));
   }
 }
 
