@@ -669,9 +669,8 @@ int HostFileSystem::Inspect(std::string_view path, EntryInfo* info) {
   if (err != dos::kOk) {
     // Where the lookup stopped tells little: the whole path as asked.
     char asked[PATH_MAX];
-    const size_t n = std::min(path.size(), sizeof asked - 1);
-    for (size_t i = 0; i < n; ++i) asked[i] = path[i] == '\\' ? '/' : path[i];
-    asked[n] = '\0';
+    size_t n = 0;
+    if (!HostSpelling(path, asked, &n)) asked[0] = '\0';
     if (int cwd_err = FromRoot(asked, info->host_path)) return cwd_err;
     return err;
   }
