@@ -683,17 +683,17 @@ int HostFileSystem::Inspect(std::string_view path, EntryInfo* info) {
                                      : EntryInfo::Kind::kOther;
   info->readable = Allowed(r.path, R_OK);
   info->writable = Allowed(r.path, directory ? W_OK | X_OK : W_OK);
-  if (info->kind == EntryInfo::Kind::kFile) {
-    // As a rewrite does: the file a link points at, in its own directory.
-    char real[PATH_MAX];
-    if (realpath(r.path, real) == nullptr)
-      return HostErrorToDos(errno, HostOp::kOpen);
-    char* slash = strrchr(real, '/');
-    char dir[PATH_MAX];
-    const size_t dir_len = slash == real ? 1 : slash - real;
-    memcpy(dir, real, dir_len);
-    dir[dir_len] = '\0';
-    info->replaceable = info->writable && Allowed(dir, W_OK | X_OK);
+  if (info->kind == EntryInfo::Kind::kFile && info->writable) {
+    // The target a rewrite would find, and the directory its new file
+    // would be made in.
+    char target_path[PATH_MAX];
+    int last = 0;
+    ReplaceTarget target;
+    if (int target_err = FindReplaceTarget(r, target_path, &last, &target))
+      return target_err;
+    if (last == 0) target_path[last++] = '.';
+    target_path[last] = '\0';
+    info->replaceable = Allowed(target_path, W_OK | X_OK);
   }
   return dos::kOk;
 }
