@@ -560,6 +560,7 @@ TEST(LockTest, ExclusiveBoundedAndGoneWithItsHolder) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t pid = fork();
+    ASSERT_GE(pid, 0);
     if (pid == 0) {
       int h = -1;
       if (files.OpenLock(path, 0, &h) != dos::kOk) _exit(1);

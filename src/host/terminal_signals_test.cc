@@ -206,6 +206,7 @@ TEST(TerminalSignalsTest, SignalsIgnoredByTheParentStayIgnored) {
     SCOPED_TRACE(strsignal(sig));
     for (bool ignored : {true, false}) {
       const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
       if (pid == 0) {
         // A group of its own, whose parent is outside it: not orphaned, so
         // the stop signal does stop it.
@@ -236,6 +237,7 @@ TEST(TerminalSignalsTest, BrokenPipeFailsTheWriteASentSigpipeEnds) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
   if (pid == 0) {
     InstallSignalHandlers();
     int broken[2];

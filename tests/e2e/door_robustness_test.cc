@@ -71,6 +71,7 @@ TEST(DoorRobustnessTest, AKillAtAnyMomentLeavesOldOrNewContent) {
     e2e::TempDir dir;
     LayTree(dir);
     pid_t pid = Start(dir, "node1");
+    ASSERT_GT(pid, 0);
     timespec pause = {0, delay_us(random) * 1000L};
     nanosleep(&pause, nullptr);
     kill(pid, SIGKILL);

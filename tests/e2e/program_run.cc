@@ -295,7 +295,7 @@ void Terminal::Type(std::string_view bytes) {
 }
 
 void Terminal::Interrupt() {
-  if (!exited_) kill(pid_, SIGINT);
+  if (!exited_ && pid_ > 0) kill(pid_, SIGINT);
 }
 
 bool Terminal::WaitForText(std::string_view utf8, int timeout_ms) {
@@ -337,7 +337,7 @@ int Terminal::WaitExit(int timeout_ms) {
       ADD_FAILURE() << "the program did not end within " << timeout_ms
                     << " ms; screen:\n"
                     << vt_.Image().Dump();
-      kill(pid_, SIGKILL);
+      if (pid_ > 0) kill(pid_, SIGKILL);
       Reap(true);
       status_ = kNoExit;
       return kNoExit;

@@ -72,12 +72,38 @@ class Tmux {
                   << Screen();
     return false;
   }
-  // The program: the one child of the pane's shell.
+  // The program: the one child of the pane's shell, or 0 when there is
+  // none; never a pid that is not that shell's own child.
   pid_t ProgramPid() const {
     const std::string shell = Format("#{pane_pid}");
+    if (shell.empty() || shell.find_first_not_of("0123456789") !=
+                             std::string::npos)
+      return 0;
     std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-    pid_t pid = -1;
-    children >> pid;
+    pid_t pid = 0;
+    if (!(children >> pid) || pid <= 0) return 0;
+    // The child may have ended and its pid been reused since the listing.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t paren = line.rfind(')');
+    if (paren == std::string::npos) return 0;
+    char state;
+    pid_t parent = 0;
+    if (sscanf(line.c_str() + paren + 1, " %c %d", &state, &parent) != 2 ||
+        std::to_string(parent) != shell)
+      return 0;
+    return pid;
+  }
+  // Sends `sig` to the program; a failure, and no signal, when the pane has
+  // no program of its own.
+  pid_t Signal(int sig) const {
+    const pid_t pid = ProgramPid();
+    if (pid <= 0) {
+      ADD_FAILURE() << "no program in the pane to signal\n" << Screen();
+      return 0;
+    }
+    kill(pid, sig);
     return pid;
   }
 
@@ -148,7 +174,7 @@ TEST(TmuxTest, EndingSignalsGiveTheTerminalBackInTheEditor) {
     ASSERT_TRUE(tmux.WaitFor("Spitfire work Directory!"));
     tmux.Keys("X");
     ASSERT_TRUE(tmux.WaitFor("X"));
-    kill(tmux.ProgramPid(), sig);
+    tmux.Signal(sig);
     ASSERT_TRUE(WaitForFile(dir, "modes"));
     EXPECT_EQ(dir.Read("status"), std::to_string(128 + sig) + "\n");
     EXPECT_EQ(Modes(dir.Read("modes")), kCooked);
@@ -176,7 +202,7 @@ TEST(TmuxTest, EndingSignalsGiveTheTerminalBackDuringTheDoorsBeeps) {
       raw = Modes(Output("stty -a -F " + tty)).starts_with("-icanon");
     }
     ASSERT_TRUE(raw) << "the beeps put the terminal in raw mode";
-    kill(tmux.ProgramPid(), sig);
+    tmux.Signal(sig);
     ASSERT_TRUE(WaitForFile(dir, "modes"));
     EXPECT_EQ(dir.Read("status"), std::to_string(128 + sig) + "\n");
     EXPECT_EQ(Modes(dir.Read("modes")), kCooked);
@@ -197,8 +223,9 @@ TEST(TmuxTest, AStopGivesTheShellItsTerminalAndFgDrawsTheScreenAgain) {
   ASSERT_TRUE(tmux.WaitFor("Spitfire work Directory!", false));
   ASSERT_EQ(tmux.Format("#{cursor_flag}"), "0");
   const pid_t program = tmux.ProgramPid();
+  ASSERT_GT(program, 0) << tmux.Screen();
   const std::string flags = TerminalFlags(program);
-  kill(program, SIGTSTP);
+  tmux.Signal(SIGTSTP);
   ASSERT_TRUE(tmux.WaitFor("Stopped"));
   EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1") << "the shell's cursor shown";
   tmux.Keys("stty -a > modes; clear\r");
@@ -231,7 +258,7 @@ TEST(TmuxTest, ContinuedInTheBackgroundTheEditorWaitsForTheForeground) {
     tmux.Keys("cd " + dir.path() + " && PS1='$ ' && stty -a > before\r");
     tmux.Keys(NATALBOX_BINARY " /C\r");
     ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)"));
-    kill(tmux.ProgramPid(), SIGTSTP);
+    tmux.Signal(SIGTSTP);
     ASSERT_TRUE(tmux.WaitFor("Stopped"));
     tmux.Keys("clear\r");
     ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)", false));
