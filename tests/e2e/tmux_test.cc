@@ -76,8 +76,8 @@ class Tmux {
   // none; never a pid that is not that shell's own child.
   pid_t ProgramPid() const {
     const std::string shell = Format("#{pane_pid}");
-    if (shell.empty() || shell.find_first_not_of("0123456789") !=
-                             std::string::npos)
+    if (shell.empty() ||
+        shell.find_first_not_of("0123456789") != std::string::npos)
       return 0;
     std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
     pid_t pid = 0;
