@@ -127,6 +127,33 @@ TEST(AppendTextTest, CutsAtByte26NearTheEnd) {
   }
 }
 
+// What was taken before the close is the whole append, its buffered bytes
+// and those already written past the buffer alike.
+TEST(AppendTextTest, TakingBackLeavesTheOldBytes) {
+  const std::string big(10000, 'n');
+  struct {
+    const char* what;
+    std::string before;
+    std::string appended;
+  } cases[] = {
+      {"short, plain end", "log\r\n", "NEW"},
+      {"short, end mark", "log\r\n\x1Atail", "NEW"},
+      {"past the buffer, plain end", "log\r\n", big},
+      {"past the buffer, end mark", "log\r\n\x1Atail", big},
+      {"into an empty file", "", big},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("CALLERS.LOG", c.before);
+    TextWriter log = AppendText(host_fs, "callers.log", site::kCallersLog);
+    WriteText(log, c.appended);
+    const PendingAppend append = AppendSoFar(log);
+    CloseText(log);
+    TakeBackAppend(host_fs, "callers.log", append, site::kCallersLog);
+    EXPECT_EQ(dir.Read("CALLERS.LOG"), c.before) << c.what;
+  }
+}
+
 TEST(LineReaderTest, OverflowKeepsTheWholeLine) {
   TempDir dir;
   const std::string long_line = std::string(255, 'a') + "TAIL";
