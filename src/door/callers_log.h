@@ -5,6 +5,7 @@
 
 #include "base/str255.h"
 #include "config/config_file.h"
+#include "door/door_sites.h"
 #include "host/file_system.h"
 #include "support/text_file.h"
 

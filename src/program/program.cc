@@ -2,6 +2,7 @@
 
 #include "config/config_editor.h"
 #include "config/config_file.h"
+#include "door/door_sites.h"
 #include "door/drop_files.h"
 #include "door/run_driver.h"
 #include "door/run_state.h"

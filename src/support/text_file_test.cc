@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin_sites.h"
+#include "config/config_sites.h"
+#include "door/door_sites.h"
 #include "testing/faulty_file_system.h"
 #include "testing/memory_file_system.h"
 #include "testing/ordinary_user.h"

@@ -14,19 +14,23 @@ failed=0
 fail() { echo "$*" >&2; failed=1; }
 
 # The codes of one namespace of the table: "site" or "op", one per line as
-# four upper-case hex digits, in the order they are defined.
+# four upper-case hex digits, in the order they are defined. Each layer
+# names its own sites, so a namespace may stand in several headers.
 table_codes() {
   local files
-  files=$(grep -rlE --include='*.h' --include='*.cc' "^namespace $1 \{" "$top/src" | grep -v '_test\.cc$' || true)
-  [ "$(echo "$files" | grep -c .)" -eq 1 ] || { echo "namespace $1: defined in '${files}'" >&2; exit 1; }
-  awk -v ns="$1" '
-    $0 ~ "^namespace " ns " [{]" { on = 1; next }
-    on && /^}/ { exit }
-    on && match($0, /k[A-Za-z0-9]+ *= *0x[0-9A-Fa-f]+/) {
-      code = toupper(substr($0, RSTART, RLENGTH)); sub(/.*0X/, "", code)
-      while (length(code) < 4) code = "0" code
-      print code
-    }' "$files"
+  files=$(grep -rlE --include='*.h' --include='*.cc' "^namespace $1 \{" "$top/src" | grep -v '_test\.cc$' | sort || true)
+  [ -n "$files" ] || { echo "namespace $1: defined nowhere" >&2; exit 1; }
+  local file
+  for file in $files; do
+    awk -v ns="$1" '
+      $0 ~ "^namespace " ns " [{]" { on = 1; next }
+      on && /^}/ { on = 0 }
+      on && match($0, /k[A-Za-z0-9]+ *= *0x[0-9A-Fa-f]+/) {
+        code = toupper(substr($0, RSTART, RLENGTH)); sub(/.*0X/, "", code)
+        while (length(code) < 4) code = "0" code
+        print code
+      }' "$file"
+  done
 }
 
 # Codes of a NATALBOX.DOC table: the rows under the heading that begins
