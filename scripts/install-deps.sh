@@ -12,7 +12,7 @@ case ${1:-} in
   build) packages=("${build[@]}") ;;
   test)
     packages=("${build[@]}" pkg-config libgtest-dev libvterm-dev faketime util-linux tmux clang
-      dpkg-dev groff-base lintian)
+      dpkg-dev groff-base lintian clang-format)
     ;;
   render) packages=("${build[@]}" ansilove) ;;
   *)
