@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "config/config_file.h"
@@ -18,10 +17,10 @@
 #include "support/dos_path.h"
 #include "testing/crash_model.h"
 #include "testing/crlf.h"
-#include "testing/drop_files.h"
 #include "testing/fake_console.h"
 #include "testing/ordinary_user.h"
 #include "testing/program_end.h"
+#include "testing/served_tree.h"
 #include "testing/std_out_sink.h"
 #include "testing/system_call_faults.h"
 #include "testing/temp_dir.h"
@@ -33,33 +32,17 @@ namespace fs = std::filesystem;
 constexpr Date kBirthday = {2026, 6, 15, 1};
 Date Birthday() { return kBirthday; }
 
-// A served run's tree, laid anew over whatever an earlier run left.
+// A served run's tree, the door's directory its root, laid anew over
+// whatever an earlier run left. sfbday.clr is made new, sfbday.BBS replaced.
 void LayTree(const TempDir& dir) {
-  for (const char* d : {"node", "work", "display"})
+  for (const char* d : {"node1", "work", "display"})
     fs::remove_all(dir.path() + "/" + d);
-  dir.Write(
-      "node/DOOR.SYS",
-      CrLf(DoorSysLines({{10, "Jane Doe"}, {15, "20"}, {32, "06-15-80"}})));
-  std::vector<std::string> sf(40, "x");
-  sf[1] = "Jane Doe";
-  dir.Write("node/SFDOORS.DAT", CrLf(sf));
+  ServedTree tree = UsedTree();
+  tree.door = "";
+  tree.colour.reset();
+  LayOut(dir, tree);
   // Another owner, so that the replacement gives it back to the BBS.
-  if (geteuid() == 0) chown("node/SFDOORS.DAT", kOrdinaryUid, kOrdinaryGid);
-  dir.Write("work/CALLERS.LOG", "earlier entries\r\n\x1A");
-  dir.Write("display/sfbday.BBS", "an older plain bulletin");
-  dir.Write("natalbox.cfg", CrLf({dir.path() + "/work", dir.path() + "/display",
-                                  "30", "Y", "10"}));
-  dir.Write("natalbox.dat", CrLf({"Sunday June 14, 2026", "Someone", "Not Used",
-                                  "0", "0", "0", "0"}));
-}
-
-std::map<std::string, std::string> Snapshot(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-    if (e.is_regular_file())
-      files[fs::relative(e.path(), dir.path())] =
-          dir.Read(fs::relative(e.path(), dir.path()).string());
-  return files;
+  if (geteuid() == 0) chown("node1/SFDOORS.DAT", kOrdinaryUid, kOrdinaryGid);
 }
 
 struct Outcome {
@@ -71,7 +54,7 @@ Outcome ServedRun(const TempDir& dir) {
   HostFileSystem disk;
   FakeConsoleHost silent;
   StdOutBytes out;
-  const std::string drop = dir.path() + "/node";
+  const std::string drop = dir.path() + "/node1";
   const char* argv[] = {"natalbox", drop.c_str()};
   const int status = RunProgram(Platform{disk, silent, Birthday, out},
                                 CommandLine{2, argv}, false);
@@ -83,7 +66,7 @@ TEST(InterruptedCallTest, EveryKindIsMadeAgainAndTheRunEndsWhole) {
   LayTree(dir);
   const Outcome clean = ServedRun(dir);
   ASSERT_EQ(clean.status, 0);
-  const std::map<std::string, std::string> served = Snapshot(dir);
+  const FileBytes served = Snapshot(dir);
   const char* calls[] = {
       "open",  "getdents64", "stat",   "lstat",  "fstat", "faccessat",
       "fcntl", "mkostemp",   "fchmod", "fchown", "read",  "pread",
@@ -172,17 +155,17 @@ TEST(FailedListingTest, EachLookupFailsInsteadOfTakingTheNameAsMissing) {
          GiftList list;
          LoadGiftList(disk, kBirthday, list);
        }},
-      {"SFDOORS.DAT, the check", "/node",
+      {"SFDOORS.DAT, the check", "/node1",
        [](const TempDir& dir, FileSystem& disk) {
-         FileExists(disk, Str255(dir.path() + "\\node\\sfdoors.dat"),
+         FileExists(disk, Str255(dir.path() + "\\node1\\sfdoors.dat"),
                     site::kSfDoorsCheck);
        }},
-      {"SFDOORS.DAT, the rewrite", "/node",
+      {"SFDOORS.DAT, the rewrite", "/node1",
        [](const TempDir& dir, FileSystem& disk) {
          Config config;
          config[kExtraMinutes] = "30";
          TimeGrant grant;
-         GrantTime(disk, Str255(dir.path() + "\\node\\sfdoors.dat"), config,
+         GrantTime(disk, Str255(dir.path() + "\\node1\\sfdoors.dat"), config,
                    grant);
        }},
       {"CALLERS.LOG", "/work",
@@ -199,7 +182,7 @@ TEST(FailedListingTest, EachLookupFailsInsteadOfTakingTheNameAsMissing) {
       SCOPED_TRACE(std::string(c.what) + ", " + strerror(listing_errno));
       TempDir dir;
       LayTree(dir);
-      const std::map<std::string, std::string> before = Snapshot(dir);
+      const FileBytes before = Snapshot(dir);
       HostFileSystem disk;
       injected = {.path = c.directory, .listing_read_errno = listing_errno};
       const Ending ending = RunToEnd([&] { c.step(dir, disk); });
