@@ -192,6 +192,45 @@ TEST(DoorRunTest, DecidesOnMonthDayAndAnExactName) {
   }
 }
 
+// A caller born on the last day of any month is served on it: today's
+// month and day as the door writes them, every month's two digits and
+// every length of month, and the day's long form in the list.
+TEST(DoorRunTest, ServesOnTheLastDayOfEveryMonth) {
+  const struct {
+    const char* date;
+    const char* birth;
+    const char* today;
+  } cases[] = {
+      {"@2028-01-31 12:00:00", "01-31-70", "Monday January 31, 2028"},
+      {"@2028-02-29 12:00:00", "02-29-70", "Tuesday February 29, 2028"},
+      {"@2028-03-31 12:00:00", "03-31-70", "Friday March 31, 2028"},
+      {"@2028-04-30 12:00:00", "04-30-70", "Sunday April 30, 2028"},
+      {"@2028-05-31 12:00:00", "05-31-70", "Wednesday May 31, 2028"},
+      {"@2028-06-30 12:00:00", "06-30-70", "Friday June 30, 2028"},
+      {"@2028-07-31 12:00:00", "07-31-70", "Monday July 31, 2028"},
+      {"@2028-08-31 12:00:00", "08-31-70", "Thursday August 31, 2028"},
+      {"@2028-09-30 12:00:00", "09-30-70", "Saturday September 30, 2028"},
+      {"@2028-10-31 12:00:00", "10-31-70", "Tuesday October 31, 2028"},
+      {"@2028-11-30 12:00:00", "11-30-70", "Thursday November 30, 2028"},
+      {"@2028-12-31 12:00:00", "12-31-70", "Sunday December 31, 2028"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.today);
+    TempDir dir;
+    LayOut(dir, {.birth = c.birth});
+    const Outcome run = RunDoor(dir, c.date);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(
+        StatusRows(run.screen),
+        (std::vector<std::string>{Marked(c.today), Marked("Reading DOOR.SYS"),
+                                  Marked(kIsToday), ""}));
+    EXPECT_THAT(run.changed, ElementsAreArray(kServedFiles));
+    EXPECT_EQ(dir.Read(kList),
+              ListFile(c.today, {"John Smith", "Not Used", "Not Used",
+                                 "Not Used", "Not Used", "Not Used"}));
+  }
+}
+
 TEST(DoorRunTest, NewListHoldsTheDayAndSixPlaceholders) {
   TempDir dir;
   LayOut(dir, {.birth = "01-02-70"});
