@@ -1,0 +1,110 @@
+# What both emulator groups share: a BBS's drive C with a caller's drop
+# files, the door's directory with the editor's defaults and the C: link,
+# the checks and the skip. Sourced with the built door and the wrapper.
+set -euo pipefail
+door_binary=$1
+wrapper=$2
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+check_eq() {
+  [ "$2" = "$3" ] || fail "$1: got [$2], expected [$3]"
+}
+check_has() {
+  grep -qF -- "$3" <<<"$2" || fail "$1: [$3] not in: $2"
+}
+# The group's verdict: ctest counts exit status 77 as skipped.
+skip() {
+  echo "$1: skipped, $2"
+  exit 77
+}
+finish() {
+  [ "$failures" -eq 0 ] || exit 1
+  echo "all cases passed"
+}
+
+# A directory the emulator's own uid can reach, gone at the end.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/natalbox-emu-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
+
+crlf() { sed 's/$/\r/'; }
+# Lines of a DOS file, CR LF taken off.
+dos_lines() { tr -d '\r' <"$1"; }
+
+# lay_out DRIVE_C DOOR_DIR BIN_DIR: a caller whose birthday is today, at
+# level 20, which the editor's default minimum of 5 grants 30 minutes.
+lay_out() {
+  local c=$1 door=$2 bin=$3 n
+  mkdir -p "$c/SF/NODE1" "$c/SF/WORK" "$c/SF/DISPLAY" "$c/OUT" "$door" "$bin"
+  for n in $(seq 1 52); do
+    case $n in
+      10) echo "John Smith" ;;
+      15) echo 20 ;;
+      32) echo "$(date +%m-%d)-70" ;;
+      *) echo 0 ;;
+    esac
+  done | crlf >"$c/SF/NODE1/DOOR.SYS"
+  for n in $(seq 1 34); do
+    case $n in
+      2) echo "John Smith" ;;
+      16) echo 3600 ;;
+      *) echo 0 ;;
+    esac
+  done | crlf >"$c/SF/FRESH.DAT"
+  cp "$c/SF/FRESH.DAT" "$c/SF/NODE1/SFDOORS.DAT"
+  printf '   earlier caller\r\n' >"$c/SF/WORK/CALLERS.LOG"
+  cp "$door_binary" "$bin/natalbox"
+  cp "$wrapper" "$bin/natalbox-door"
+  chmod 755 "$bin/natalbox" "$bin/natalbox-door"
+  # The editor saves its defaults on Esc; without a terminal it reads the
+  # key from standard input.
+  (cd "$door" && printf '\033' | setsid -w "$bin/natalbox" /C >/dev/null)
+  [ -f "$door/natalbox.CFG" ] || fail "natalbox /C wrote no configuration"
+  ln -s "$c" "$door/C:"
+}
+
+# Line N of a DOS file.
+line_of() { dos_lines "$1" | sed -n "$2p"; }
+
+# What DOS read back after a served call (NAME: the OUT files' suffix).
+check_served() {
+  local c=$1 k=$2
+  check_eq "$k: status file" "$(dos_lines "$c/OUT/STATUS$k.TXT" | tr -d ' ')" 0
+  check_eq "$k: SFDOORS.DAT line 16 as DOS reads it" "$(line_of "$c/OUT/SFDOORS$k.TXT" 16)" 1800
+  check_eq "$k: display directory as DOS lists it" \
+    "$(dos_lines "$c/OUT/DISPLAY$k.TXT" | tr a-z A-Z | sort | xargs)" "SFBDAY.BBS SFBDAY.CLR"
+  check_has "$k: CALLERS.LOG as DOS reads it" "$(dos_lines "$c/OUT/CALLERS$k.TXT")" "John Smith"
+}
+
+# A second call of the same caller: the BBS's fresh SFDOORS.DAT stays, and
+# CALLERS.LOG has no second entry.
+check_not_served_again() {
+  local c=$1 first=$2 k=$3
+  check_eq "$k: status file" "$(dos_lines "$c/OUT/STATUS$k.TXT" | tr -d ' ')" 0
+  check_eq "$k: SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS$k.TXT" 16)" 3600
+  check_eq "$k: CALLERS.LOG" "$(dos_lines "$c/OUT/CALLERS$k.TXT")" \
+    "$(dos_lines "$c/OUT/CALLERS$first.TXT")"
+}
+
+# The DOS lines that read back what a call left, into C:\OUT\*K.TXT.
+read_back() {
+  local k=$1
+  cat <<DOS
+CALL C:\\SF\\NODE1\\NATALBOX.BAT
+ECHO %NATALBOX% > C:\\OUT\\STATUS$k.TXT
+TYPE C:\\SF\\NODE1\\SFDOORS.DAT > C:\\OUT\\SFDOORS$k.TXT
+DIR /B C:\\SF\\DISPLAY > C:\\OUT\\DISPLAY$k.TXT
+TYPE C:\\SF\\WORK\\CALLERS.LOG > C:\\OUT\\CALLERS$k.TXT
+DOS
+}
+# Before a call: the BBS's fresh SFDOORS.DAT, and no status of an earlier one.
+before_call() {
+  cat <<'DOS'
+COPY C:\SF\FRESH.DAT C:\SF\NODE1\SFDOORS.DAT
+IF EXIST C:\SF\NODE1\NATALBOX.BAT DEL C:\SF\NODE1\NATALBOX.BAT
+DOS
+}
