@@ -70,13 +70,17 @@ lay_out() {
 # Line N of a DOS file.
 line_of() { dos_lines "$1" | sed -n "$2p"; }
 
-# What DOS read back after a served call (NAME: the OUT files' suffix).
-check_served() {
+# The status the wrapper left, as DOS read it (K: the OUT files' suffix).
+check_status() {
+  check_eq "$2: status file" "$(dos_lines "$1/OUT/STATUS$2.TXT" | tr -d ' ')" "$3"
+}
+# What DOS read back of the files after a served call.
+check_served_files() {
   local c=$1 k=$2
-  check_eq "$k: status file" "$(dos_lines "$c/OUT/STATUS$k.TXT" | tr -d ' ')" 0
   check_eq "$k: SFDOORS.DAT line 16 as DOS reads it" "$(line_of "$c/OUT/SFDOORS$k.TXT" 16)" 1800
   check_eq "$k: display directory as DOS lists it" \
-    "$(dos_lines "$c/OUT/DISPLAY$k.TXT" | tr a-z A-Z | sort | xargs)" "SFBDAY.BBS SFBDAY.CLR"
+    "$(dos_lines "$c/OUT/DISPLAY$k.TXT" | tr a-z A-Z | sort | paste -sd " ")" \
+    "C:\\SF\\DISPLAY\\SFBDAY.BBS C:\\SF\\DISPLAY\\SFBDAY.CLR"
   check_has "$k: CALLERS.LOG as DOS reads it" "$(dos_lines "$c/OUT/CALLERS$k.TXT")" "John Smith"
 }
 
@@ -84,22 +88,29 @@ check_served() {
 # CALLERS.LOG has no second entry.
 check_not_served_again() {
   local c=$1 first=$2 k=$3
-  check_eq "$k: status file" "$(dos_lines "$c/OUT/STATUS$k.TXT" | tr -d ' ')" 0
   check_eq "$k: SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS$k.TXT" 16)" 3600
   check_eq "$k: CALLERS.LOG" "$(dos_lines "$c/OUT/CALLERS$k.TXT")" \
     "$(dos_lines "$c/OUT/CALLERS$first.TXT")"
 }
 
-# The DOS lines that read back what a call left, into C:\OUT\*K.TXT.
-read_back() {
-  local k=$1
+# The DOS lines that read back what a call left, into C:\OUT\*K.TXT: the
+# wrapper's status, and the files the door writes.
+read_status() {
   cat <<DOS
 CALL C:\\SF\\NODE1\\NATALBOX.BAT
-ECHO %NATALBOX% > C:\\OUT\\STATUS$k.TXT
-TYPE C:\\SF\\NODE1\\SFDOORS.DAT > C:\\OUT\\SFDOORS$k.TXT
-DIR /B C:\\SF\\DISPLAY > C:\\OUT\\DISPLAY$k.TXT
-TYPE C:\\SF\\WORK\\CALLERS.LOG > C:\\OUT\\CALLERS$k.TXT
+ECHO %NATALBOX% > C:\\OUT\\STATUS$1.TXT
 DOS
+}
+read_files() {
+  cat <<DOS
+TYPE C:\\SF\\NODE1\\SFDOORS.DAT > C:\\OUT\\SFDOORS$1.TXT
+FOR %%F IN (C:\\SF\\DISPLAY\\*.*) DO ECHO %%F>> C:\\OUT\\DISPLAY$1.TXT
+TYPE C:\\SF\\WORK\\CALLERS.LOG > C:\\OUT\\CALLERS$1.TXT
+DOS
+}
+read_back() {
+  read_status "$1"
+  read_files "$1"
 }
 # Before a call: the BBS's fresh SFDOORS.DAT, and no status of an earlier one.
 before_call() {
@@ -107,4 +118,8 @@ before_call() {
 COPY C:\SF\FRESH.DAT C:\SF\NODE1\SFDOORS.DAT
 IF EXIST C:\SF\NODE1\NATALBOX.BAT DEL C:\SF\NODE1\NATALBOX.BAT
 DOS
+}
+check_served() {
+  check_status "$1" "$2" 0
+  check_served_files "$1" "$2"
 }

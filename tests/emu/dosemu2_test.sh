@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# A DOS BBS's side of the call inside dosemu2: its batch starts the door
+# through unix, directly and through the shipped wrapper, then reads back
+# from DOS what the door left. Usage: dosemu2_test.sh NATALBOX WRAPPER.
+# dosemu2 is the relocatable tree $NATALBOX_DOSEMU2, or the one whose
+# run-dos.sh is on PATH.
+source "$(dirname "$0")/bbs.sh"
+
+tree=${NATALBOX_DOSEMU2:-}
+if [ -z "$tree" ] && command -v run-dos.sh >/dev/null; then
+  tree=$(dirname "$(readlink -f "$(command -v run-dos.sh)")")
+fi
+[ -n "$tree" ] && [ -x "$tree/run-dos.sh" ] ||
+  skip "dosemu2 group" "no dosemu2 (set NATALBOX_DOSEMU2 or put its run-dos.sh on PATH)"
+
+# dosemu2 refuses $_unix_exec to root; run-dos.sh then runs it as this uid,
+# which must reach the tree, the programs and the door's directory.
+uid=65534
+[ "$(id -u)" -eq 0 ] || uid=$(id -u)
+tool=$scratch/dosemu2
+cp -a "$tree" "$tool"
+chmod -R u+w,a+rX "$tool"
+# A copy made without links holds a link's target name instead (the shell's
+# command.com, unix.com): the link again.
+find "$tool" -type f -size -64c -print0 | while IFS= read -r -d '' f; do
+  target=$(cat "$f")
+  case $target in */* | '' | *$'\n'*) continue ;; esac
+  [ -e "$(dirname "$f")/$target" ] && ln -sf "$target" "$f"
+done
+
+# One emulator session: a fresh BBS in $scratch/NAME, $_unix_exec set to
+# ALLOWED, and the batch BATCH. Leaves $c, $door, $bin and $console (what the
+# DOS console showed, CR taken off).
+run_session() {
+  local name=$1 allowed=$2 batch=$3 s=$scratch/$1
+  mkdir -p "$s"
+  home=$s/home c=$s/home/.dosemu/drive_c door=$s/natalbox bin=$s/bin console=$s/console.txt
+  lay_out "$c" "$door" "$bin"
+  printf '$_unix_exec = "%s"\n$_layout = "us"\n' "$allowed" >"$home/.dosemu/dosemurc"
+  crlf <<<"@ECHO OFF
+$batch" >"$c/DOOR.BAT"
+  [ "$uid" = "$(id -u)" ] || chown -R "$uid:$uid" "$s"
+  local status=0
+  NATALBOX_DIR=$door NATALBOX_STATUS=$c/SF/NODE1/NATALBOX.BAT PATH=$bin:$PATH \
+    RUN_DOS_TIMEOUT=120 "$tool/run-dos.sh" "$home" 'C:\DOOR.BAT' </dev/null \
+    >"$s/console.raw" 2>"$s/emulator.err" || status=$?
+  check_eq "$name: run-dos.sh status" "$status" 0
+  tr -d '\r' <"$s/console.raw" >"$console"
+  grep -q '^BATCH END$' "$console" || fail "$name: the batch did not run to its end: $(cat "$s/emulator.err")"
+}
+# What the console showed between the lines FROM and TO.
+between() { sed -n "/^$1\$/,/^$2\$/p" "$console" | sed '1d;$d'; }
+
+# A caller served by the guide's unix -d line through the C: link with the
+# editor's defaults, then called again, through the wrapper.
+run_session served "$scratch/served/bin/natalbox $scratch/served/bin/natalbox-door" "$(before_call)
+ECHO CALL 1
+unix -d $scratch/served/natalbox $scratch/served/bin/natalbox C:\\SF\\NODE1
+ECHO AFTER 1
+$(read_files 1)
+$(before_call)
+unix $scratch/served/bin/natalbox-door C:\\SF\\NODE1
+$(read_back 2)
+ECHO BATCH END"
+check_served_files "$c" 1
+check_not_served_again "$c" 1 2
+check_status "$c" 2 0
+# The door sees a terminal of no size and leaves its screen out: the DOS
+# console does not render escape sequences.
+check_eq "served: what the DOS console showed of the door" "$(between 'CALL 1' 'AFTER 1')" ""
+
+# A setup fault: ERRORLEVEL after unix is 0, the status file says 3.
+run_session fault "$scratch/fault/bin/natalbox-door" "$(before_call)
+RMDIR C:\\SF\\DISPLAY
+unix $scratch/fault/bin/natalbox-door C:\\SF\\NODE1
+IF ERRORLEVEL 1 ECHO 1 or more >> C:\\OUT\\EL.TXT
+IF NOT ERRORLEVEL 1 ECHO 0 >> C:\\OUT\\EL.TXT
+$(read_back 1)
+ECHO BATCH END"
+check_eq "fault: ERRORLEVEL after unix" "$(dos_lines "$c/OUT/EL.TXT" | xargs)" 0
+check_status "$c" 1 3
+check_eq "fault: SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
+
+# natalbox /T: its report reaches the DOS console whole, as plain text.
+run_session check "$scratch/check/bin/natalbox-door" "ECHO CHECK
+unix $scratch/check/bin/natalbox-door /T C:\\SF\\NODE1
+ECHO AFTER
+$(read_status 1)
+ECHO BATCH END"
+check_status "$c" 1 0
+report=$(between CHECK AFTER)
+check_eq "check: the report's first line" "$(head -1 <<<"$report")" \
+  "natalbox /T: the setup as a door run finds it; nothing is written, created, renamed or locked"
+check_eq "check: the report's last line" "$(tail -1 <<<"$report")" "result: no problem found"
+check_has "check: the drop files through the C: link" "$report" \
+  "DOOR.SYS: found as $door/C:/SF/NODE1/DOOR.SYS"
+grep -q $'\e' <<<"$report" && fail "check: the report holds an escape byte"
+
+# A program missing from $_unix_exec is refused, and the door never runs.
+run_session refused "$scratch/refused/bin/natalbox" "$(before_call)
+unix $scratch/refused/bin/natalbox-door C:\\SF\\NODE1
+$(read_files 1)
+ECHO BATCH END"
+check_has "refused: what unix said" "$(cat "$console")" \
+  "unix: execution of $bin/natalbox-door is not allowed."
+check_eq "refused: SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
+[ ! -e "$c/SF/NODE1/NATALBOX.BAT" ] || fail "refused: the wrapper ran"
+
+finish
