@@ -74,6 +74,13 @@ line_of() { dos_lines "$1" | sed -n "$2p"; }
 check_status() {
   check_eq "$2: status file" "$(dos_lines "$1/OUT/STATUS$2.TXT" | tr -d ' ')" "$3"
 }
+# What the batch's line for a failed door logged, all calls together.
+check_failure_log() {
+  local log=""
+  # DOSBox-X keeps the blank before >>.
+  [ ! -e "$1/SF/NATALBOX.LOG" ] || log=$(dos_lines "$1/SF/NATALBOX.LOG" | sed "s/ *$//")
+  check_eq "$2: the batch's log of failed doors" "$log" "$3"
+}
 # What DOS read back of the files after a served call.
 check_served_files() {
   local c=$1 k=$2
@@ -82,6 +89,12 @@ check_served_files() {
     "$(dos_lines "$c/OUT/DISPLAY$k.TXT" | tr a-z A-Z | sort | paste -sd " ")" \
     "C:\\SF\\DISPLAY\\SFBDAY.BBS C:\\SF\\DISPLAY\\SFBDAY.CLR"
   check_has "$k: CALLERS.LOG as DOS reads it" "$(dos_lines "$c/OUT/CALLERS$k.TXT")" "John Smith"
+}
+
+# A served call, through the wrapper.
+check_served() {
+  check_status "$1" "$2" 0
+  check_served_files "$1" "$2"
 }
 
 # A second call of the same caller: the BBS's fresh SFDOORS.DAT stays, and
@@ -98,6 +111,7 @@ check_not_served_again() {
 read_status() {
   cat <<DOS
 CALL C:\\SF\\NODE1\\NATALBOX.BAT
+IF NOT "%NATALBOX%"=="0" ECHO natalbox: status %NATALBOX% >> C:\\SF\\NATALBOX.LOG
 ECHO %NATALBOX% > C:\\OUT\\STATUS$1.TXT
 DOS
 }
@@ -118,8 +132,4 @@ before_call() {
 COPY C:\SF\FRESH.DAT C:\SF\NODE1\SFDOORS.DAT
 IF EXIST C:\SF\NODE1\NATALBOX.BAT DEL C:\SF\NODE1\NATALBOX.BAT
 DOS
-}
-check_served() {
-  check_status "$1" "$2" 0
-  check_served_files "$1" "$2"
 }

@@ -49,6 +49,8 @@ START natalbox-door C:\\SF\\NODE1
 $(read_back 2)"
 check_served "$c" 1
 check_not_served_again "$c" 1 2
+check_status "$c" 2 0
+check_failure_log "$c" served ""
 
 # A setup fault: ERRORLEVEL after START is 0, the status file says 3.
 run_session fault "$guide_conf" "$(before_call)
@@ -58,7 +60,8 @@ IF ERRORLEVEL 1 ECHO 1 or more >> C:\\OUT\\EL.TXT
 IF NOT ERRORLEVEL 1 ECHO 0 >> C:\\OUT\\EL.TXT
 $(read_back 1)"
 check_eq "fault: ERRORLEVEL after START" "$(dos_lines "$c/OUT/EL.TXT" | xargs)" 0
-check_eq "fault: status file" "$(dos_lines "$c/OUT/STATUS1.TXT" | tr -d ' ')" 3
+check_status "$c" 1 3
+check_failure_log "$c" fault "natalbox: status 3"
 check_eq "fault: SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
 check_has "fault: the report on the emulator's standard output" "$(cat "$out")" \
   "Runtime error 003"
@@ -67,7 +70,7 @@ check_has "fault: the report on the emulator's standard output" "$(cat "$out")" 
 # path in the case it has on disk.
 run_session check "$guide_conf" "START natalbox-door /T C:\\SF\\NODE1
 $(read_back 1)"
-check_eq "check: status file" "$(dos_lines "$c/OUT/STATUS1.TXT" | tr -d ' ')" 0
+check_status "$c" 1 0
 check_has "check: the report on the emulator's standard output" "$(cat "$out")" \
   "$c/SF/NODE1"
 check_has "check: the report names DOOR.SYS" "$(cat "$out")" "DOOR.SYS"
@@ -89,6 +92,12 @@ $(read_back 1)"
 check_eq "screen: what DOS captured" "$(cat "$c/OUT/SCREEN.TXT")" ""
 check_has "screen: the logo on the emulator's standard output" "$(cat "$out")" $'\e['
 check_served "$c" 1
+
+# Without the wrapper, one line: the shell changes into the door's directory.
+run_session one_line "$guide_conf" "$(before_call)
+START cd $scratch/one_line/natalbox ; natalbox C:\\SF\\NODE1
+$(read_files 1)"
+check_served_files "$c" 1
 
 # startcmd in [dosbox] is ignored: START is refused and the door never runs.
 run_session wrong_section "[dosbox]

@@ -65,6 +65,7 @@ ECHO BATCH END"
 check_served_files "$c" 1
 check_not_served_again "$c" 1 2
 check_status "$c" 2 0
+check_failure_log "$c" served ""
 # The door sees a terminal of no size and leaves its screen out: the DOS
 # console does not render escape sequences.
 check_eq "served: what the DOS console showed of the door" "$(between 'CALL 1' 'AFTER 1')" ""
@@ -72,13 +73,18 @@ check_eq "served: what the DOS console showed of the door" "$(between 'CALL 1' '
 # A setup fault: ERRORLEVEL after unix is 0, the status file says 3.
 run_session fault "$scratch/fault/bin/natalbox-door" "$(before_call)
 RMDIR C:\\SF\\DISPLAY
+ECHO CALL 1
 unix $scratch/fault/bin/natalbox-door C:\\SF\\NODE1
+ECHO AFTER 1
 IF ERRORLEVEL 1 ECHO 1 or more >> C:\\OUT\\EL.TXT
 IF NOT ERRORLEVEL 1 ECHO 0 >> C:\\OUT\\EL.TXT
 $(read_back 1)
 ECHO BATCH END"
 check_eq "fault: ERRORLEVEL after unix" "$(dos_lines "$c/OUT/EL.TXT" | xargs)" 0
 check_status "$c" 1 3
+check_failure_log "$c" fault "natalbox: status 3"
+# The door's runtime error is not drawn on the DOS console either.
+check_eq "fault: what the DOS console showed of the door" "$(between 'CALL 1' 'AFTER 1')" ""
 check_eq "fault: SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
 
 # natalbox /T: its report reaches the DOS console whole, as plain text.
