@@ -78,7 +78,7 @@ check_status() {
 check_failure_log() {
   local log=""
   # DOSBox-X keeps the blank before >>.
-  [ ! -e "$1/SF/NATALBOX.LOG" ] || log=$(dos_lines "$1/SF/NATALBOX.LOG" | sed "s/ *$//")
+  [ ! -e "$1/SF/FAILED.LOG" ] || log=$(dos_lines "$1/SF/FAILED.LOG" | sed "s/ *$//")
   check_eq "$2: the batch's log of failed doors" "$log" "$3"
 }
 # What DOS read back of the files after a served call.
@@ -111,7 +111,7 @@ check_not_served_again() {
 read_status() {
   cat <<DOS
 CALL C:\\SF\\NODE1\\NATALBOX.BAT
-IF NOT "%NATALBOX%"=="0" ECHO natalbox: status %NATALBOX% >> C:\\SF\\NATALBOX.LOG
+IF NOT "%NATALBOX%"=="0" ECHO natalbox: %NATALBOX% >> C:\\SF\\FAILED.LOG
 ECHO %NATALBOX% > C:\\OUT\\STATUS$1.TXT
 DOS
 }

@@ -61,7 +61,7 @@ IF NOT ERRORLEVEL 1 ECHO 0 >> C:\\OUT\\EL.TXT
 $(read_back 1)"
 check_eq "fault: ERRORLEVEL after START" "$(dos_lines "$c/OUT/EL.TXT" | xargs)" 0
 check_status "$c" 1 3
-check_failure_log "$c" fault "natalbox: status 3"
+check_failure_log "$c" fault "natalbox: 3"
 check_eq "fault: SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
 check_has "fault: the report on the emulator's standard output" "$(cat "$out")" \
   "Runtime error 003"

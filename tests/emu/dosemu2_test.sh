@@ -82,7 +82,7 @@ $(read_back 1)
 ECHO BATCH END"
 check_eq "fault: ERRORLEVEL after unix" "$(dos_lines "$c/OUT/EL.TXT" | xargs)" 0
 check_status "$c" 1 3
-check_failure_log "$c" fault "natalbox: status 3"
+check_failure_log "$c" fault "natalbox: 3"
 # The door's runtime error is not drawn on the DOS console either.
 check_eq "fault: what the DOS console showed of the door" "$(between 'CALL 1' 'AFTER 1')" ""
 check_eq "fault: SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
