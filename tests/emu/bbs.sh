@@ -5,9 +5,10 @@ set -euo pipefail
 door_binary=$1
 wrapper=$2
 failures=0
+session=""  # the emulator session the checks are about
 
 fail() {
-  echo "FAIL: $*" >&2
+  echo "FAIL: $session: $*" >&2
   failures=$((failures + 1))
 }
 check_eq() {
@@ -26,8 +27,9 @@ finish() {
   echo "all cases passed"
 }
 
-# A directory the emulator's own uid can reach, gone at the end.
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/natalbox-emu-XXXXXX")
+# A directory the emulator's own uid can reach (TMPDIR may be one it
+# cannot), gone at the end.
+scratch=$(mktemp -d /tmp/natalbox-emu-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
 
@@ -79,7 +81,7 @@ check_failure_log() {
   local log=""
   # DOSBox-X keeps the blank before >>.
   [ ! -e "$1/SF/FAILED.LOG" ] || log=$(dos_lines "$1/SF/FAILED.LOG" | sed "s/ *$//")
-  check_eq "$2: the batch's log of failed doors" "$log" "$3"
+  check_eq "the batch's log of failed doors" "$log" "$2"
 }
 # What DOS read back of the files after a served call.
 check_served_files() {

@@ -17,7 +17,8 @@ startquiet=true"
 # One emulator session: a fresh BBS in $scratch/NAME, the config lines CONF
 # and the batch BATCH. Leaves $c, $door and $out.
 run_session() {
-  local name=$1 conf=$2 batch=$3 s=$scratch/$1
+  local conf=$2 batch=$3 s=$scratch/$1
+  session=$1
   c=$s/drive_c door=$s/natalbox out=$s/emulator.out
   mkdir -p "$s/home"
   lay_out "$c" "$door" "$s/bin"
@@ -36,7 +37,7 @@ CONF
   NATALBOX_DIR=$door NATALBOX_STATUS=$c/SF/NODE1/NATALBOX.BAT PATH=$s/bin:$PATH \
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$s/home \
     timeout 120 setsid -w "$emulator" -conf "$s/dosbox.conf" -nogui -nomenu -fastlaunch -exit \
-    </dev/null >"$out" 2>"$s/emulator.err" || fail "$name: DOSBox-X ended with status $?"
+    </dev/null >"$out" 2>"$s/emulator.err" || fail "DOSBox-X ended with status $?"
 }
 
 # A caller served through the C: link with the editor's defaults, then
@@ -50,7 +51,7 @@ $(read_back 2)"
 check_served "$c" 1
 check_not_served_again "$c" 1 2
 check_status "$c" 2 0
-check_failure_log "$c" served ""
+check_failure_log "$c" ""
 
 # A setup fault: ERRORLEVEL after START is 0, the status file says 3.
 run_session fault "$guide_conf" "$(before_call)
@@ -59,11 +60,11 @@ START natalbox-door C:\\SF\\NODE1
 IF ERRORLEVEL 1 ECHO 1 or more >> C:\\OUT\\EL.TXT
 IF NOT ERRORLEVEL 1 ECHO 0 >> C:\\OUT\\EL.TXT
 $(read_back 1)"
-check_eq "fault: ERRORLEVEL after START" "$(dos_lines "$c/OUT/EL.TXT" | xargs)" 0
+check_eq "ERRORLEVEL after START" "$(dos_lines "$c/OUT/EL.TXT" | xargs)" 0
 check_status "$c" 1 3
-check_failure_log "$c" fault "natalbox: 3"
-check_eq "fault: SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
-check_has "fault: the report on the emulator's standard output" "$(cat "$out")" \
+check_failure_log "$c" "natalbox: 3"
+check_eq "SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
+check_has "the report on the emulator's standard output" "$(cat "$out")" \
   "Runtime error 003"
 
 # natalbox /T, and the path as starttranspath=true hands it on: the host
@@ -71,9 +72,9 @@ check_has "fault: the report on the emulator's standard output" "$(cat "$out")" 
 run_session check "$guide_conf" "START natalbox-door /T C:\\SF\\NODE1
 $(read_back 1)"
 check_status "$c" 1 0
-check_has "check: the report on the emulator's standard output" "$(cat "$out")" \
+check_has "the report on the emulator's standard output" "$(cat "$out")" \
   "$c/SF/NODE1"
-check_has "check: the report names DOOR.SYS" "$(cat "$out")" "DOOR.SYS"
+check_has "the report names DOOR.SYS" "$(cat "$out")" "DOOR.SYS"
 
 # With starttranspath=false the shell eats the backslashes; in single
 # quotes the path arrives whole, and the call is served.
@@ -82,15 +83,15 @@ starttranspath=false" "START natalbox-door /T C:\\SF\\NODE1
 $(before_call)
 START natalbox-door 'C:\\SF\\NODE1'
 $(read_back 1)"
-check_has "untranslated: /T quotes the path as it arrived" "$(cat "$out")" "C:SFNODE1"
+check_has "/T quotes the path as it arrived" "$(cat "$out")" "C:SFNODE1"
 check_served "$c" 1
 
 # The door's screen and its reports go to the emulator's standard output:
 # a DOS redirection of START captures nothing of them.
 run_session screen "$guide_conf" "START natalbox-door C:\\SF\\NODE1 > C:\\OUT\\SCREEN.TXT
 $(read_back 1)"
-check_eq "screen: what DOS captured" "$(cat "$c/OUT/SCREEN.TXT")" ""
-check_has "screen: the logo on the emulator's standard output" "$(cat "$out")" $'\e['
+check_eq "what DOS captured" "$(cat "$c/OUT/SCREEN.TXT")" ""
+check_has "the logo on the emulator's standard output" "$(cat "$out")" $'\e['
 check_served "$c" 1
 
 # Without the wrapper, one line: the shell changes into the door's directory.
@@ -103,9 +104,9 @@ check_served_files "$c" 1
 run_session wrong_section "[dosbox]
 startcmd=true" "START natalbox-door C:\\SF\\NODE1 > C:\\OUT\\REFUSED.TXT
 TYPE C:\\SF\\NODE1\\SFDOORS.DAT > C:\\OUT\\SFDOORS1.TXT"
-check_eq "wrong section: what START said" "$(dos_lines "$c/OUT/REFUSED.TXT")" \
+check_eq "what START said" "$(dos_lines "$c/OUT/REFUSED.TXT")" \
   'Bad command or filename - "START"'
-check_eq "wrong section: SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
+check_eq "SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
 [ ! -e "$c/SF/NODE1/NATALBOX.BAT" ] || fail "wrong section: the wrapper ran"
 
 finish

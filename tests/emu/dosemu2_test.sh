@@ -25,14 +25,15 @@ chmod -R u+w,a+rX "$tool"
 find "$tool" -type f -size -64c -print0 | while IFS= read -r -d '' f; do
   target=$(cat "$f")
   case $target in */* | '' | *$'\n'*) continue ;; esac
-  [ -e "$(dirname "$f")/$target" ] && ln -sf "$target" "$f"
+  if [ -e "$(dirname "$f")/$target" ]; then ln -sf "$target" "$f"; fi
 done
 
 # One emulator session: a fresh BBS in $scratch/NAME, $_unix_exec set to
 # ALLOWED, and the batch BATCH. Leaves $c, $door, $bin and $console (what the
 # DOS console showed, CR taken off).
 run_session() {
-  local name=$1 allowed=$2 batch=$3 s=$scratch/$1
+  local allowed=$2 batch=$3 s=$scratch/$1
+  session=$1
   mkdir -p "$s"
   home=$s/home c=$s/home/.dosemu/drive_c door=$s/natalbox bin=$s/bin console=$s/console.txt
   lay_out "$c" "$door" "$bin"
@@ -44,9 +45,9 @@ $batch" >"$c/DOOR.BAT"
   NATALBOX_DIR=$door NATALBOX_STATUS=$c/SF/NODE1/NATALBOX.BAT PATH=$bin:$PATH \
     RUN_DOS_TIMEOUT=120 "$tool/run-dos.sh" "$home" 'C:\DOOR.BAT' </dev/null \
     >"$s/console.raw" 2>"$s/emulator.err" || status=$?
-  check_eq "$name: run-dos.sh status" "$status" 0
+  check_eq "run-dos.sh status" "$status" 0
   tr -d '\r' <"$s/console.raw" >"$console"
-  grep -q '^BATCH END$' "$console" || fail "$name: the batch did not run to its end: $(cat "$s/emulator.err")"
+  grep -q '^BATCH END$' "$console" || fail "the batch did not run to its end: $(cat "$s/emulator.err")"
 }
 # What the console showed between the lines FROM and TO.
 between() { sed -n "/^$1\$/,/^$2\$/p" "$console" | sed '1d;$d'; }
@@ -65,10 +66,10 @@ ECHO BATCH END"
 check_served_files "$c" 1
 check_not_served_again "$c" 1 2
 check_status "$c" 2 0
-check_failure_log "$c" served ""
+check_failure_log "$c" ""
 # The door sees a terminal of no size and leaves its screen out: the DOS
 # console does not render escape sequences.
-check_eq "served: what the DOS console showed of the door" "$(between 'CALL 1' 'AFTER 1')" ""
+check_eq "what the DOS console showed of the door" "$(between 'CALL 1' 'AFTER 1')" ""
 
 # A setup fault: ERRORLEVEL after unix is 0, the status file says 3.
 run_session fault "$scratch/fault/bin/natalbox-door" "$(before_call)
@@ -80,12 +81,12 @@ IF ERRORLEVEL 1 ECHO 1 or more >> C:\\OUT\\EL.TXT
 IF NOT ERRORLEVEL 1 ECHO 0 >> C:\\OUT\\EL.TXT
 $(read_back 1)
 ECHO BATCH END"
-check_eq "fault: ERRORLEVEL after unix" "$(dos_lines "$c/OUT/EL.TXT" | xargs)" 0
+check_eq "ERRORLEVEL after unix" "$(dos_lines "$c/OUT/EL.TXT" | xargs)" 0
 check_status "$c" 1 3
-check_failure_log "$c" fault "natalbox: 3"
+check_failure_log "$c" "natalbox: 3"
 # The door's runtime error is not drawn on the DOS console either.
-check_eq "fault: what the DOS console showed of the door" "$(between 'CALL 1' 'AFTER 1')" ""
-check_eq "fault: SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
+check_eq "what the DOS console showed of the door" "$(between 'CALL 1' 'AFTER 1')" ""
+check_eq "SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
 
 # natalbox /T: its report reaches the DOS console whole, as plain text.
 run_session check "$scratch/check/bin/natalbox-door" "ECHO CHECK
@@ -95,21 +96,21 @@ $(read_status 1)
 ECHO BATCH END"
 check_status "$c" 1 0
 report=$(between CHECK AFTER)
-check_eq "check: the report's first line" "$(head -1 <<<"$report")" \
+check_eq "the report's first line" "$(head -1 <<<"$report")" \
   "natalbox /T: the setup as a door run finds it; nothing is written, created, renamed or locked"
-check_eq "check: the report's last line" "$(tail -1 <<<"$report")" "result: no problem found"
-check_has "check: the drop files through the C: link" "$report" \
+check_eq "the report's last line" "$(tail -1 <<<"$report")" "result: no problem found"
+check_has "the drop files through the C: link" "$report" \
   "DOOR.SYS: found as $door/C:/SF/NODE1/DOOR.SYS"
-grep -q $'\e' <<<"$report" && fail "check: the report holds an escape byte"
+if grep -q $'\e' <<<"$report"; then fail "the report holds an escape byte"; fi
 
 # A program missing from $_unix_exec is refused, and the door never runs.
 run_session refused "$scratch/refused/bin/natalbox" "$(before_call)
 unix $scratch/refused/bin/natalbox-door C:\\SF\\NODE1
 $(read_files 1)
 ECHO BATCH END"
-check_has "refused: what unix said" "$(cat "$console")" \
+check_has "what unix said" "$(cat "$console")" \
   "unix: execution of $bin/natalbox-door is not allowed."
-check_eq "refused: SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
+check_eq "SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
 [ ! -e "$c/SF/NODE1/NATALBOX.BAT" ] || fail "refused: the wrapper ran"
 
 finish
