@@ -113,4 +113,21 @@ check_has "what unix said" "$(cat "$console")" \
 check_eq "SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
 [ ! -e "$c/SF/NODE1/NATALBOX.BAT" ] || fail "refused: the wrapper ran"
 
+# Under root dosemu2 refuses $_unix_exec, runs nothing and ends with status
+# 0; only root can show it.
+if [ "$(id -u)" -eq 0 ]; then
+  session=root s=$scratch/root
+  mkdir -p "$s/home/.dosemu/drive_c"
+  printf '$_unix_exec = "/bin/true"\n' >"$s/home/.dosemu/dosemurc"
+  crlf <<<"@ECHO OFF
+ECHO BATCH END" >"$s/home/.dosemu/drive_c/DOOR.BAT"
+  status=0
+  RUN_DOS_UID=0 RUN_DOS_GID=0 RUN_DOS_TIMEOUT=120 "$tool/run-dos.sh" "$s/home" 'C:\DOOR.BAT' \
+    </dev/null >"$s/console.raw" 2>"$s/emulator.err" || status=$?
+  check_eq "run-dos.sh status" "$status" 0
+  check_has "what dosemu2 said" "$(cat "$s/emulator.err")" \
+    'ERROR: $_unix_exec not allowed under root login'
+  if grep -q 'BATCH END' "$s/console.raw"; then fail "the batch ran"; fi
+fi
+
 finish
