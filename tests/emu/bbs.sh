@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What both emulator groups share: a BBS's drive C with a caller's drop
 # files, the door's directory with the editor's defaults and the C: link,
 # the checks and the skip. Sourced with the built door and the wrapper.
