@@ -1,7 +1,8 @@
 # shellcheck shell=bash
-# What both emulator groups share: a BBS's drive C with a caller's drop
-# files, the door's directory with the editor's defaults and the C: link,
-# the checks and the skip. Sourced with the built door and the wrapper.
+# What both emulator groups share: the guide's command lines, a BBS's drive C
+# with a caller's drop files, the door's directory with the editor's
+# defaults and the C: link, the checks and the skip. Sourced with the built
+# door and the wrapper.
 set -euo pipefail
 door_binary=$1
 wrapper=$2
@@ -34,15 +35,58 @@ scratch=$(mktemp -d /tmp/natalbox-emu-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
 
+# The README's guide from a DOS BBS; its indented lines are its command
+# lines, which the groups run as they stand there, on the scratch BBS's paths.
+guide=$(sed -n '/^### From a DOS BBS under dosemu2 or DOSBox-X$/,/^### /p' \
+  "$(dirname "$0")/../../README.md")
+# take_guide VAR PATTERN: VAR is the one command line of the guide that the
+# extended regex PATTERN matches; with none or more the group fails at once.
+take_guide() {
+  local found
+  found=$(sed -n 's/^    //p' <<<"$guide" | grep -E -- "$2" || true)
+  if [ "$(grep -c . <<<"$found")" -ne 1 ]; then
+    echo "FAIL: the guide has not one command line matching $2: [$found]" >&2
+    exit 1
+  fi
+  printf -v "$1" '%s' "$found"
+}
+# take_guide_block VAR PATTERN: the lines of the guide's one indented block
+# that has a line PATTERN matches.
+take_guide_block() {
+  local found
+  found=$(awk -v pattern="$2" '
+    /^    / { line = substr($0, 5); block = block line "\n"; if (line ~ pattern) hit = 1; next }
+    { if (hit) printf "%s", block; block = ""; hit = 0 }
+    END { if (hit) printf "%s", block }' <<<"$guide")
+  if [ -z "$found" ]; then
+    echo "FAIL: the guide has no block with a line matching $2" >&2
+    exit 1
+  fi
+  printf -v "$1" '%s' "$found"
+}
+# What both groups run: the link, and the batch lines around the door's.
+take_common_guide() {
+  take_guide link_line 'ln -s'
+  take_guide clear_status_line '^IF EXIST '
+  take_guide call_status_line '^CALL '
+  take_guide log_failure_line '^IF NOT '
+}
+# The guide's paths as this BBS has them: the door's directory, drive C, the
+# installed programs. $door, $c and $usr name them.
+on_bbs() {
+  sed -e "s|/home/bbs/natalbox|$door|g" -e "s|/home/bbs/dos|$c|g" \
+    -e "s|/usr/|$usr/|g"
+}
+
 crlf() { sed 's/$/\r/'; }
 # Lines of a DOS file, CR LF taken off.
 dos_lines() { tr -d '\r' <"$1"; }
 
-# lay_out DRIVE_C DOOR_DIR BIN_DIR: a caller whose birthday is today, at
-# level 20, which the editor's default minimum of 5 grants 30 minutes.
+# A BBS in $c (drive C), $door and $usr: a caller whose birthday is today,
+# at level 20, which the editor's default minimum of 5 grants 30 minutes.
 lay_out() {
-  local c=$1 door=$2 bin=$3 n
-  mkdir -p "$c/SF/NODE1" "$c/SF/WORK" "$c/SF/DISPLAY" "$c/OUT" "$door" "$bin"
+  local n
+  mkdir -p "$c/SF/NODE1" "$c/SF/WORK" "$c/SF/DISPLAY" "$c/OUT" "$door" "$usr/bin" "$usr/local/bin"
   for n in $(seq 1 52); do
     case $n in
       10) echo "John Smith" ;;
@@ -60,14 +104,14 @@ lay_out() {
   done | crlf >"$c/SF/FRESH.DAT"
   cp "$c/SF/FRESH.DAT" "$c/SF/NODE1/SFDOORS.DAT"
   printf '   earlier caller\r\n' >"$c/SF/WORK/CALLERS.LOG"
-  cp "$door_binary" "$bin/natalbox"
-  cp "$wrapper" "$bin/natalbox-door"
-  chmod 755 "$bin/natalbox" "$bin/natalbox-door"
+  cp "$door_binary" "$usr/bin/natalbox"
+  cp "$wrapper" "$usr/local/bin/natalbox-door"
+  chmod 755 "$usr/bin/natalbox" "$usr/local/bin/natalbox-door"
   # The editor saves its defaults on Esc; without a terminal it reads the
   # key from standard input.
-  (cd "$door" && printf '\033' | setsid -w "$bin/natalbox" /C >/dev/null)
+  (cd "$door" && printf '\033' | setsid -w "$usr/bin/natalbox" /C >/dev/null)
   [ -f "$door/natalbox.CFG" ] || fail "natalbox /C wrote no configuration"
-  ln -s "$c" "$door/C:"
+  (eval "$(on_bbs <<<"$link_line")") || fail "the guide's C: link was not made"
 }
 
 # Line N of a DOS file.
@@ -112,11 +156,8 @@ check_not_served_again() {
 # The DOS lines that read back what a call left, into C:\OUT\*K.TXT: the
 # wrapper's status, and the files the door writes.
 read_status() {
-  cat <<DOS
-CALL C:\\SF\\NODE1\\NATALBOX.BAT
-IF NOT "%NATALBOX%"=="0" ECHO natalbox: %NATALBOX% >> C:\\SF\\FAILED.LOG
-ECHO %NATALBOX% > C:\\OUT\\STATUS$1.TXT
-DOS
+  printf '%s\n' "$call_status_line" "$log_failure_line"
+  echo "ECHO %NATALBOX% > C:\\OUT\\STATUS$1.TXT"
 }
 read_files() {
   cat <<DOS
@@ -131,8 +172,6 @@ read_back() {
 }
 # Before a call: the BBS's fresh SFDOORS.DAT, and no status of an earlier one.
 before_call() {
-  cat <<'DOS'
-COPY C:\SF\FRESH.DAT C:\SF\NODE1\SFDOORS.DAT
-IF EXIST C:\SF\NODE1\NATALBOX.BAT DEL C:\SF\NODE1\NATALBOX.BAT
-DOS
+  echo 'COPY C:\SF\FRESH.DAT C:\SF\NODE1\SFDOORS.DAT'
+  echo "$clear_status_line"
 }

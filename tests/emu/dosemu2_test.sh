@@ -28,21 +28,26 @@ find "$tool" -type f -size -64c -print0 | while IFS= read -r -d '' f; do
   if [ -e "$(dirname "$f")/$target" ]; then ln -sf "$target" "$f"; fi
 done
 
-# One emulator session: a fresh BBS in $scratch/NAME, $_unix_exec set to
-# ALLOWED, and the batch BATCH. Leaves $c, $door, $bin and $console (what the
-# DOS console showed, CR taken off).
+take_common_guide
+take_guide unix_exec_line '^\$_unix_exec'
+take_guide unix_line '^unix /'
+take_guide unix_d_line '^unix -d '
+
+# One emulator session: a fresh BBS in $scratch/NAME, the dosemurc line
+# ALLOWED and the batch BATCH, both with the guide's paths. Leaves $c, $door,
+# $usr and $console (what the DOS console showed, CR taken off).
 run_session() {
-  local allowed=$2 batch=$3 s=$scratch/$1
-  session=$1
+  local allowed=$2 batch=$3 s=$scratch/$1 home=$scratch/$1/home
+  session=$1 c=$home/.dosemu/drive_c door=$s/natalbox usr=$s/usr console=$s/console.txt
   mkdir -p "$s"
-  home=$s/home c=$s/home/.dosemu/drive_c door=$s/natalbox bin=$s/bin console=$s/console.txt
-  lay_out "$c" "$door" "$bin"
-  printf '$_unix_exec = "%s"\n$_layout = "us"\n' "$allowed" >"$home/.dosemu/dosemurc"
+  lay_out
+  printf '%s\n$_layout = "us"\n' "$allowed" | on_bbs >"$home/.dosemu/dosemurc"
   crlf <<<"@ECHO OFF
-$batch" >"$c/DOOR.BAT"
+$batch
+ECHO BATCH END" | on_bbs >"$c/DOOR.BAT"
   [ "$uid" = "$(id -u)" ] || chown -R "$uid:$uid" "$s"
   local status=0
-  NATALBOX_DIR=$door NATALBOX_STATUS=$c/SF/NODE1/NATALBOX.BAT PATH=$bin:$PATH \
+  NATALBOX_DIR=$door NATALBOX_STATUS=$c/SF/NODE1/NATALBOX.BAT PATH=$usr/local/bin:$usr/bin:$PATH \
     RUN_DOS_TIMEOUT=120 "$tool/run-dos.sh" "$home" 'C:\DOOR.BAT' </dev/null \
     >"$s/console.raw" 2>"$s/emulator.err" || status=$?
   check_eq "run-dos.sh status" "$status" 0
@@ -54,15 +59,14 @@ between() { sed -n "/^$1\$/,/^$2\$/p" "$console" | sed '1d;$d'; }
 
 # A caller served by the guide's unix -d line through the C: link with the
 # editor's defaults, then called again, through the wrapper.
-run_session served "$scratch/served/bin/natalbox $scratch/served/bin/natalbox-door" "$(before_call)
+run_session served "$unix_exec_line" "$(before_call)
 ECHO CALL 1
-unix -d $scratch/served/natalbox $scratch/served/bin/natalbox C:\\SF\\NODE1
+$unix_d_line
 ECHO AFTER 1
 $(read_files 1)
 $(before_call)
-unix $scratch/served/bin/natalbox-door C:\\SF\\NODE1
-$(read_back 2)
-ECHO BATCH END"
+$unix_line
+$(read_back 2)"
 check_served_files "$c" 1
 check_not_served_again "$c" 1 2
 check_status "$c" 2 0
@@ -72,15 +76,14 @@ check_failure_log "$c" ""
 check_eq "what the DOS console showed of the door" "$(between 'CALL 1' 'AFTER 1')" ""
 
 # A setup fault: ERRORLEVEL after unix is 0, the status file says 3.
-run_session fault "$scratch/fault/bin/natalbox-door" "$(before_call)
+run_session fault "$unix_exec_line" "$(before_call)
 RMDIR C:\\SF\\DISPLAY
 ECHO CALL 1
-unix $scratch/fault/bin/natalbox-door C:\\SF\\NODE1
+$unix_line
 ECHO AFTER 1
 IF ERRORLEVEL 1 ECHO 1 or more >> C:\\OUT\\EL.TXT
 IF NOT ERRORLEVEL 1 ECHO 0 >> C:\\OUT\\EL.TXT
-$(read_back 1)
-ECHO BATCH END"
+$(read_back 1)"
 check_eq "ERRORLEVEL after unix" "$(dos_lines "$c/OUT/EL.TXT" | xargs)" 0
 check_status "$c" 1 3
 check_failure_log "$c" "natalbox: 3"
@@ -89,11 +92,10 @@ check_eq "what the DOS console showed of the door" "$(between 'CALL 1' 'AFTER 1'
 check_eq "SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
 
 # natalbox /T: its report reaches the DOS console whole, as plain text.
-run_session check "$scratch/check/bin/natalbox-door" "ECHO CHECK
-unix $scratch/check/bin/natalbox-door /T C:\\SF\\NODE1
+run_session check "$unix_exec_line" "ECHO CHECK
+unix /usr/local/bin/natalbox-door /T C:\\SF\\NODE1
 ECHO AFTER
-$(read_status 1)
-ECHO BATCH END"
+$(read_status 1)"
 check_status "$c" 1 0
 report=$(between CHECK AFTER)
 check_eq "the report's first line" "$(head -1 <<<"$report")" \
@@ -104,14 +106,22 @@ check_has "the drop files through the C: link" "$report" \
 if grep -q $'\e' <<<"$report"; then fail "the report holds an escape byte"; fi
 
 # A program missing from $_unix_exec is refused, and the door never runs.
-run_session refused "$scratch/refused/bin/natalbox" "$(before_call)
-unix $scratch/refused/bin/natalbox-door C:\\SF\\NODE1
-$(read_files 1)
-ECHO BATCH END"
+run_session refused '$_unix_exec = "/usr/bin/natalbox"' "$(before_call)
+$unix_line
+$(read_files 1)"
 check_has "what unix said" "$(cat "$console")" \
-  "unix: execution of $bin/natalbox-door is not allowed."
+  "unix: execution of $usr/local/bin/natalbox-door is not allowed."
 check_eq "SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
-[ ! -e "$c/SF/NODE1/NATALBOX.BAT" ] || fail "refused: the wrapper ran"
+[ ! -e "$c/SF/NODE1/NATALBOX.BAT" ] || fail "the wrapper ran"
+
+# dosemu2 looks at the first place a path appears in $_unix_exec: after a
+# longer path it begins, even a listed program is refused.
+run_session order '$_unix_exec = "/usr/bin/natalbox-door /usr/bin/natalbox"' "$(before_call)
+$unix_d_line
+$(read_files 1)"
+check_has "what unix said" "$(cat "$console")" \
+  "unix: execution of $usr/bin/natalbox is not allowed."
+check_eq "SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
 
 # Under root dosemu2 refuses $_unix_exec, runs nothing and ends with status
 # 0; only root can show it.
