@@ -21,10 +21,11 @@ int HostStdOut::Write(const char* bytes, int n) {
   return dos::kOk;
 }
 
-// dosemu2 gives a program a pseudo-terminal of 0 by 0 and stops reading it
-// when the program ends, about 1 KB behind at 40 KB a second; the writer
-// cannot see how far behind (TIOCOUTQ reads 0, tcdrain returns at once).
-// On such a terminal the door waits a fixed moment, enough for 10 KB.
+// dosemu2 gives a program a pseudo-terminal of 0 by 0, reads it at about
+// 40 KB a second and stops when the program ends: of a 2 KB report only the
+// first 1 KB arrived. The writer cannot see what is still unread (TIOCOUTQ
+// reads 0 on a pseudo-terminal, tcdrain returns at once), so on such a
+// terminal the door waits a fixed moment, enough for 10 KB.
 void HostStdOut::LetReaderTake() const {
   if (!wrote_) return;
   winsize size = {};
