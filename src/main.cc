@@ -10,6 +10,9 @@ int main(int argc, char** argv) {
   HostFileSystem files;
   HostStdOut out;
   const Platform platform{files, TerminalConsoleHost(), SystemDate, out};
+  const int status =
+      RunProgram(platform, CommandLine{argc, argv}, isatty(1) != 0);
+  out.LetReaderTake();
   // Nothing is left to tidy: every file is closed, the terminal restored.
-  _exit(RunProgram(platform, CommandLine{argc, argv}, isatty(1) != 0));
+  _exit(status);
 }

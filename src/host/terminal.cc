@@ -41,8 +41,20 @@ bool AddressesCursor(std::string_view term) {
   return !term.empty() && term != "dumb" && term != "unknown";
 }
 
-// The screen's size on a terminal of `size`; one that reports no size is
-// taken as the PC's.
+// Whether the terminal on `fd` can show the screen. One that reports a size
+// of 0 by 0 is dosemu2's for a program it starts, copied to a DOS console
+// that renders no escape sequence: the screen is left out there.
+bool ShowsScreen(int fd, std::string_view term) {
+  winsize size = {};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col == 0 &&
+      size.ws_row == 0) {
+    return false;
+  }
+  return AddressesCursor(term);
+}
+
+// The screen's size on a terminal of `size`; one that reports no width or
+// no height is taken as the PC's.
 void VisibleSize(const winsize& size, int& columns, int& rows) {
   columns = kScreenColumns;
   rows = kScreenRows;
@@ -128,7 +140,7 @@ void TerminalHost::Open() {
   }
   const char* term = std::getenv("TERM");
   const std::string_view term_name = term != nullptr ? term : "";
-  display_ = AddressesCursor(term_name);
+  display_ = ShowsScreen(fd, term_name);
   encoder_.erases_in_colour = ErasesInColour(term_name);
   encoder_.charset = LocaleCharset();
   // Without it the handlers have nothing to wake; the waits still work.

@@ -89,8 +89,8 @@ void DrawCorners(Console& console) {
   MoveCursor(console, 80, 25);
 }
 
-TEST(TerminalTest, ATerminalThatReportsNoSizeIsDrawnAsEightyByTwentyFive) {
-  for (const auto& [columns, rows] : {std::pair{0, 0}, {100, 0}, {0, 30}}) {
+TEST(TerminalTest, ATerminalWithoutWidthOrHeightIsDrawnAsEightyByTwentyFive) {
+  for (const auto& [columns, rows] : {std::pair{100, 0}, {0, 30}}) {
     SCOPED_TRACE(std::to_string(columns) + " by " + std::to_string(rows));
     PtyChild child(columns, rows, DrawCorners);
     EXPECT_EQ(child.WaitExit(), 0);
@@ -102,6 +102,14 @@ TEST(TerminalTest, ATerminalThatReportsNoSizeIsDrawnAsEightyByTwentyFive) {
     EXPECT_EQ(term.column, 80);
     EXPECT_EQ(term.row, 25);
   }
+}
+
+// dosemu2's terminal for a program it starts: 0 by 0, TERM=xterm, copied to
+// a DOS console that renders no escape sequence.
+TEST(TerminalTest, ATerminalOfNoSizeShowsNoScreen) {
+  PtyChild child(0, 0, DrawCorners);
+  EXPECT_EQ(child.WaitExit(), 0);
+  EXPECT_EQ(child.output(), "");
 }
 
 TEST(TerminalTest, ASmallTerminalShowsTheTopLeftPart) {
