@@ -197,7 +197,7 @@ TEST(FailedListingTest, EachLookupFailsInsteadOfTakingTheNameAsMissing) {
   };
   for (const auto& c : cases) {
     // Removed while it is read, the directory is missing from the path.
-    for (const auto [listing_errno, code] :
+    for (const auto& [listing_errno, code] :
          {std::pair{ENOENT, dos::kPathNotFound}, {EIO, dos::kReadFault}}) {
       SCOPED_TRACE(std::string(c.what) + ", " + strerror(listing_errno));
       TempDir dir;

@@ -1,6 +1,7 @@
 #include "host/path_resolver.h"
 
 #include <dirent.h>
+#include <endian.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -15,9 +16,6 @@
 
 namespace {
 
-// NameKey reads a whole word from a name's start: every name in the arena
-// has this much readable after its record.
-constexpr size_t kSlack = 8;
 // The least room a read of a listing is given: records of the longest names.
 constexpr size_t kMinRoom = 4096;
 constexpr size_t kFirstMapping = size_t{1} << 20;
@@ -44,32 +42,27 @@ char FoldAscii(char c, bool upper) {
 // without the call.
 bool EqualFolded(const char* a, const char* b) {
   for (; *a != '\0'; ++a, ++b) {
-    if (FoldAscii(*a, false) != FoldAscii(*b, false)) return false;
+    if (*a != *b && FoldAscii(*a, false) != FoldAscii(*b, false)) return false;
   }
   return *b == '\0';
 }
 
-// The first eight bytes of a name, up to its NUL, with bit 5 of each set:
-// the same for names that differ only in the case of their letters.
-inline uint64_t NameKey(const char* name) {
-  uint64_t word;
-  memcpy(&word, name, sizeof word);
-  // The lowest high bit marks the first byte 0.
-  const uint64_t zero =
-      (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
-  const uint64_t keep = zero == 0 ? ~uint64_t{0} : ((zero & -zero) >> 7) - 1;
-  return (word | 0x2020202020202020u) & keep;
+// A record's size and its name's first byte with bit 5 clear, which
+// letters differ in by case, read as one word: most entries differ in it.
+static_assert(offsetof(dirent64, d_name) == offsetof(dirent64, d_reclen) + 3);
+constexpr uint32_t kSizeAndInitial = 0xDF00FFFF;
+inline uint32_t SizeAndInitial(const dirent64* entry) {
+  uint32_t word;
+  memcpy(&word,
+         reinterpret_cast<const char*>(entry) + offsetof(dirent64, d_reclen),
+         sizeof word);
+  return le32toh(word) & kSizeAndInitial;
 }
 
 // The size the kernel gives the entry of a name this long: its NUL, then
 // padding to 8 bytes. Most names of another length show in it.
 constexpr unsigned short RecordSize(size_t name_length) {
   return (offsetof(dirent64, d_name) + name_length + 1 + 7) & ~size_t{7};
-}
-
-inline uint32_t Bucket(uint64_t key, unsigned short record_size, int buckets) {
-  const uint64_t mixed = (key ^ record_size) * 0x9E3779B97F4A7C15u;
-  return static_cast<uint32_t>(mixed >> 56) & (buckets - 1);
 }
 
 bool Before(const timespec& a, const timespec& b) {
@@ -132,10 +125,12 @@ bool HostSpelling(std::string_view dos_path, char* path, size_t* n) {
 
 PathResolver::PathResolver()
     : next_listing_(0),
+      next_directory_(0),
       arena_(inline_arena_),
       arena_used_(0),
       arena_size_(kInlineArena) {
   for (Listing& listing : listings_) listing.used = false;
+  for (ResolvedDirectory& d : directories_) d.asked_length = 0;
 }
 
 PathResolver::~PathResolver() {
@@ -143,7 +138,7 @@ PathResolver::~PathResolver() {
 }
 
 bool PathResolver::Reserve(size_t more) {
-  const size_t needed = arena_used_ + more + kSlack;
+  const size_t needed = arena_used_ + more;
   if (needed <= arena_size_) return true;
   const bool mapped = arena_ != inline_arena_;
   size_t size = mapped ? arena_size_ * 2 : kFirstMapping;
@@ -159,15 +154,19 @@ bool PathResolver::Reserve(size_t more) {
   return true;
 }
 
-// The record's inode and offset, which no lookup needs, become its key and
-// the link to the next record of its chain.
-void PathResolver::Link(Listing& listing, uint32_t offset) {
-  auto* entry = reinterpret_cast<dirent64*>(arena_ + offset);
-  const uint64_t key = NameKey(entry->d_name);
-  uint32_t& head = listing.heads[Bucket(key, entry->d_reclen, kBuckets)];
-  entry->d_ino = key;
-  entry->d_off = head;
-  head = offset + 1;
+template <typename Visit>
+void PathResolver::ForEachEntry(const Listing& listing, Visit visit) const {
+  const char* const arena = arena_;
+  for (uint32_t at = listing.begin; at < listing.end;) {
+    const auto* entry = reinterpret_cast<const dirent64*>(arena + at);
+    at += entry->d_reclen;
+    visit(entry);
+  }
+  for (uint32_t at = listing.added; at != 0;) {
+    const auto* entry = reinterpret_cast<const dirent64*>(arena + at - 1);
+    at = static_cast<uint32_t>(entry->d_off);
+    visit(entry);
+  }
 }
 
 PathResolver::Listing* PathResolver::Cached(const char* dir,
@@ -190,7 +189,6 @@ int PathResolver::List(const char* dir, size_t dir_length, Listing** listing) {
   // The slot taken is the oldest: a directory pushed out is listed again.
   Listing& l = listings_[next_listing_];
   l.used = false;
-  memset(l.heads, 0, sizeof l.heads);
   const size_t start = arena_used_;
   int err = dos::kOk;
   struct stat st;
@@ -200,8 +198,8 @@ int PathResolver::List(const char* dir, size_t dir_length, Listing** listing) {
       err = dos::kNotEnoughMemory;
       break;
     }
-    const ssize_t n = Sys(getdents64, fd, arena_ + arena_used_,
-                          arena_size_ - arena_used_ - kSlack);
+    const ssize_t n =
+        Sys(getdents64, fd, arena_ + arena_used_, arena_size_ - arena_used_);
     if (n < 0) {
       // A directory removed before or while it is read: what it held is not
       // known, and a name not seen is no name missing.
@@ -209,17 +207,17 @@ int PathResolver::List(const char* dir, size_t dir_length, Listing** listing) {
                             : HostErrorToDos(errno, HostOp::kRead);
     }
     if (n <= 0) break;
-    const size_t end = arena_used_ + static_cast<size_t>(n);
-    for (size_t at = arena_used_; at < end;
-         at += reinterpret_cast<dirent64*>(arena_ + at)->d_reclen)
-      Link(l, static_cast<uint32_t>(at));
-    arena_used_ = end;
+    arena_used_ += static_cast<size_t>(n);
   }
   CloseFd(fd);
   if (err != dos::kOk) {
     arena_used_ = start;
     return err;
   }
+  l.begin = static_cast<uint32_t>(start);
+  l.end = static_cast<uint32_t>(arena_used_);
+  l.added = 0;
+  l.answers = 0;
   l.path_length = static_cast<int>(dir_length);
   memcpy(l.path, dir, dir_length);
   l.device = st.st_dev;
@@ -256,20 +254,87 @@ int PathResolver::FindFolded(const char* dir, size_t dir_length,
     }
   }
   const size_t length = strlen(name);
-  const unsigned short size = RecordSize(length);
-  const uint64_t key = NameKey(name);
-  for (uint32_t at = listing->heads[Bucket(key, size, kBuckets)]; at != 0;) {
-    const auto* entry = reinterpret_cast<const dirent64*>(arena_ + at - 1);
-    at = static_cast<uint32_t>(entry->d_off);
-    if (entry->d_reclen != size || entry->d_ino != key ||
-        !EqualFolded(entry->d_name, name))
+  for (int a = 0; a < listing->answers; ++a) {
+    const Answer& answer = listing->answer[a];
+    if (answer.length != length ||
+        memcmp(arena_ + answer.name, name, length) != 0)
       continue;
-    if (*presence != Presence::kFound || strcmp(entry->d_name, found) < 0) {
+    if (answer.entry != 0) {
+      const auto* entry =
+          reinterpret_cast<const dirent64*>(arena_ + answer.entry - 1);
       memcpy(found, entry->d_name, length + 1);
       *presence = Presence::kFound;
     }
+    return dos::kOk;
+  }
+  const uint32_t wanted =
+      (RecordSize(length) |
+       static_cast<uint32_t>(static_cast<unsigned char>(name[0])) << 24) &
+      kSizeAndInitial;
+  const dirent64* first = nullptr;
+  ForEachEntry(*listing, [&](const dirent64* entry) {
+    if (SizeAndInitial(entry) != wanted || !EqualFolded(entry->d_name, name))
+      return;
+    if (first == nullptr || strcmp(entry->d_name, first->d_name) < 0)
+      first = entry;
+  });
+  if (first != nullptr) {
+    memcpy(found, first->d_name, length + 1);
+    *presence = Presence::kFound;
+  }
+  const uint32_t entry =
+      first ? static_cast<uint32_t>(reinterpret_cast<const char*>(first) -
+                                    arena_) +
+                  1
+            : 0;
+  // Without room the name is looked for again when asked again.
+  const size_t room = (length + 7) & ~size_t{7};  // records stay aligned
+  if (listing->answers < kAnswers && Reserve(room)) {
+    memcpy(arena_ + arena_used_, name, length);
+    listing->answer[listing->answers++] = {static_cast<uint32_t>(arena_used_),
+                                           entry,
+                                           static_cast<uint16_t>(length)};
+    arena_used_ += room;
   }
   return dos::kOk;
+}
+
+void PathResolver::RememberDirectory(const char* asked, size_t length,
+                                     const char* resolved,
+                                     size_t resolved_length) {
+  ResolvedDirectory& d = directories_[next_directory_];
+  next_directory_ = (next_directory_ + 1) % kDirectories;
+  memcpy(d.asked, asked, length);
+  d.asked_length = static_cast<int>(length);
+  memcpy(d.resolved, resolved, resolved_length);
+  d.resolved_length = static_cast<int>(resolved_length);
+}
+
+// Where the resolution of `path` begins: its root, and for an absolute
+// path the directory resolved before when it is remembered. Gives how
+// much of `path` is taken (`*i`) and written (`*o`), and the length of the
+// directory to remember once it is reached, 0 for none.
+size_t PathResolver::StartResolution(const char* path, size_t n, char* out,
+                                     size_t* i, size_t* o) {
+  *i = *o = 0;
+  if (path[0] == '/') {
+    out[(*o)++] = '/';
+    while (path[*i] == '/') ++*i;
+  }
+  out[*o] = '\0';
+  if (path[0] != '/' || path[n - 1] == '/') return 0;
+  const size_t length = static_cast<size_t>(strrchr(path, '/') - path) + 1;
+  for (const ResolvedDirectory& d : directories_) {
+    if (d.asked_length != static_cast<int>(length) ||
+        memcmp(d.asked, path, length) != 0)
+      continue;
+    memcpy(out, d.resolved, d.resolved_length);
+    *o = d.resolved_length;
+    out[*o] = '\0';
+    *i = length;
+    return 0;
+  }
+  return length;
 }
 
 int PathResolver::Resolve(std::string_view dos_path, Resolved* r) {
@@ -280,13 +345,11 @@ int PathResolver::Resolve(std::string_view dos_path, Resolved* r) {
   char* out = r->path;
   size_t i = 0;
   size_t o = 0;
-  if (path[0] == '/') {
-    out[o++] = '/';
-    while (path[i] == '/') ++i;
-  }
-  out[o] = '\0';
+  const size_t directory_length = StartResolution(path, n, out, &i, &o);
   while (true) {
     const size_t start = i;
+    if (start == directory_length && directory_length > 1)
+      RememberDirectory(path, directory_length, out, o);
     while (path[i] != '\0' && path[i] != '/') ++i;
     const size_t length = i - start;
     while (path[i] == '/') ++i;
@@ -342,16 +405,13 @@ int PathResolver::MatchPattern(const Resolved& r) {
     }
   }
   const char* pattern = r.path + r.last;
-  for (const uint32_t head : listing->heads) {
-    for (uint32_t at = head; at != 0;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(arena_ + at - 1);
-      at = static_cast<uint32_t>(entry->d_off);
-      const char* name = entry->d_name;
-      if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
-      if (fnmatch(pattern, name, FNM_CASEFOLD) == 0) return dos::kOk;
-    }
-  }
-  return dos::kFileNotFound;
+  bool matched = false;
+  ForEachEntry(*listing, [&](const dirent64* entry) {
+    const char* name = entry->d_name;
+    if (matched || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return;
+    matched = fnmatch(pattern, name, FNM_CASEFOLD) == 0;
+  });
+  return matched ? dos::kOk : dos::kFileNotFound;
 }
 
 int PathResolver::Search(std::string_view dos_path) {
@@ -367,31 +427,30 @@ int PathResolver::Search(std::string_view dos_path) {
 void PathResolver::Added(const char* host_path, int dir_length) {
   Listing* listing = Cached(host_path, static_cast<size_t>(dir_length));
   if (listing == nullptr) return;
-  char name[NAME_MAX + 1 + kSlack];
-  const size_t length = strlen(host_path + dir_length);
-  if (length > NAME_MAX) {
-    listing->used = false;
-    return;
-  }
-  memcpy(name, host_path + dir_length, length + 1);
+  const char* name = host_path + dir_length;
+  const size_t length = strlen(name);
   const unsigned short size = RecordSize(length);
-  const uint64_t key = NameKey(name);
-  for (uint32_t at = listing->heads[Bucket(key, size, kBuckets)]; at != 0;) {
-    const auto* entry = reinterpret_cast<const dirent64*>(arena_ + at - 1);
-    at = static_cast<uint32_t>(entry->d_off);
-    if (entry->d_reclen == size && strcmp(entry->d_name, name) == 0) return;
-  }
+  bool there = false;
+  ForEachEntry(*listing, [&](const dirent64* entry) {
+    there =
+        there || (entry->d_reclen == size && strcmp(entry->d_name, name) == 0);
+  });
+  if (there) return;
   // Without room the directory is listed again when next asked.
-  if (!Reserve(size)) {
+  if (length > NAME_MAX || !Reserve(size)) {
     listing->used = false;
     return;
   }
   auto* entry = reinterpret_cast<dirent64*>(arena_ + arena_used_);
+  entry->d_ino = 0;
+  entry->d_off = listing->added;
   entry->d_reclen = size;
   entry->d_type = DT_UNKNOWN;
   memcpy(entry->d_name, name, length + 1);
-  Link(*listing, static_cast<uint32_t>(arena_used_));
+  listing->added = static_cast<uint32_t>(arena_used_) + 1;
   arena_used_ += size;
+  // A name answered missing may be this one.
+  listing->answers = 0;
 }
 
 int PathResolver::Locked(int fd) {

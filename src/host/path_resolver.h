@@ -56,20 +56,44 @@ class PathResolver {
 
  private:
   static constexpr int kListings = 12;
-  static constexpr int kBuckets = 256;
+  static constexpr int kDirectories = 4;
   static constexpr size_t kInlineArena = 32 * 1024;
 
-  // One directory's entries: the kernel's records, in the arena, chained
-  // by the hash of their folded name.
+  static constexpr int kAnswers = 4;
+
+  // A name looked up in a listing, asked again in the same spelling as a
+  // run does: the name's offset in the arena, and the offset + 1 of the
+  // entry found, 0 for none.
+  struct Answer {
+    uint32_t name;
+    uint32_t entry;
+    uint16_t length;
+  };
+
+  // One directory's entries: the kernel's records, in the arena, as read;
+  // then those the run added, chained through their offsets.
   struct Listing {
     bool used;
     int path_length;
     char path[PATH_MAX];  // empty or ending in '/'
+    uint32_t begin;
+    uint32_t end;
+    uint32_t added;  // arena offset + 1 of the last added, 0 for none
+    int answers;
+    Answer answer[kAnswers];
     dev_t device;
     ino_t inode;
-    timespec modified;         // the directory's, when it was listed
-    timespec listed_at;        // the clock's tick when the listing began
-    uint32_t heads[kBuckets];  // arena offset + 1 of a chain's first record
+    timespec modified;   // the directory's, when it was listed
+    timespec listed_at;  // the clock's tick when the listing began
+  };
+
+  // An absolute path's directory as asked and as found, so that its
+  // components are not looked up one by one again.
+  struct ResolvedDirectory {
+    int asked_length;  // 0 in an unused slot
+    char asked[PATH_MAX];
+    int resolved_length;
+    char resolved[PATH_MAX];
   };
 
   // 0 with `*listing` set; with `*listing` null, the directory could not
@@ -79,16 +103,25 @@ class PathResolver {
                  char* found, Presence* presence);
   int MatchPattern(const Resolved& r);
   Listing* Cached(const char* dir, size_t dir_length);
-  void Link(Listing& listing, uint32_t offset);
+  // Calls `visit` with each entry of `listing`, as read and as added.
+  template <typename Visit>
+  void ForEachEntry(const Listing& listing, Visit visit) const;
+  size_t StartResolution(const char* path, size_t n, char* out, size_t* i,
+                         size_t* o);
+  void RememberDirectory(const char* asked, size_t length, const char* resolved,
+                         size_t resolved_length);
   // Room for `more` bytes past the arena's end, and a word of slack after.
   bool Reserve(size_t more);
 
   Listing listings_[kListings];
   int next_listing_;
+  ResolvedDirectory directories_[kDirectories];
+  int next_directory_;
   char* arena_;
   size_t arena_used_;
   size_t arena_size_;
-  // Left unset: zeroing would cost more than the rest of a run's start.
+  // Left unset, as are the paths of the slots: zeroing them would cost
+  // more than the rest of a run's start.
   alignas(8) char inline_arena_[kInlineArena];
 };
 
