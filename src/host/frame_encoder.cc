@@ -49,22 +49,48 @@ struct Out {
 
 constexpr uint8_t kBlankAttr = 0x07;
 
-// ESC[0;3Xm or 9X for a bright one, 4Y for the back, ;5 for blinking.
-[[gnu::always_inline]] inline void PutAttr(Out& out, uint8_t attr) {
-  char* at = out.bytes + out.length;
-  std::memcpy(at, "\x1b[0;", 4);
-  at[4] = (attr & 0x08) != 0 ? '9' : '3';
-  at[5] = static_cast<char>('0' + kPcAnsiColour[attr & 7]);
-  at[6] = ';';
-  at[7] = '4';
-  at[8] = static_cast<char>('0' + kPcAnsiColour[(attr >> 4) & 7]);
+// ESC[0;3Xm or 9X for a bright one, 4Y for the back, ;5 for blinking: the
+// sequence of each attribute, made when the program is built.
+struct AttrSequence {
+  char bytes[15];
+  uint8_t length;
+};
+
+constexpr AttrSequence MakeAttrSequence(uint8_t attr) {
+  AttrSequence s{{'\x1b', '[', '0', ';'}, 0};
+  s.bytes[4] = (attr & 0x08) != 0 ? '9' : '3';
+  s.bytes[5] = static_cast<char>('0' + kPcAnsiColour[attr & 7]);
+  s.bytes[6] = ';';
+  s.bytes[7] = '4';
+  s.bytes[8] = static_cast<char>('0' + kPcAnsiColour[(attr >> 4) & 7]);
   int length = 9;
   if ((attr & 0x80) != 0) {
-    at[length++] = ';';
-    at[length++] = '5';
+    s.bytes[length++] = ';';
+    s.bytes[length++] = '5';
   }
-  at[length++] = 'm';
-  out.length += length;
+  s.bytes[length++] = 'm';
+  s.length = static_cast<uint8_t>(length);
+  return s;
+}
+
+struct AttrSequences {
+  AttrSequence of[256];
+};
+
+constexpr AttrSequences MakeAttrSequences() {
+  AttrSequences table{};
+  for (int attr = 0; attr < 256; ++attr)
+    table.of[attr] = MakeAttrSequence(static_cast<uint8_t>(attr));
+  return table;
+}
+
+constexpr AttrSequences kAttrSequences = MakeAttrSequences();
+
+// The frame has room for all sixteen bytes of a sequence.
+[[gnu::always_inline]] inline void PutAttr(Out& out, uint8_t attr) {
+  const AttrSequence& s = kAttrSequences.of[attr];
+  std::memcpy(out.bytes + out.length, s.bytes, sizeof s);
+  out.length += s.length;
 }
 
 // The terminal's colour and cursor while a frame is made.
