@@ -173,17 +173,16 @@ inline bool NoZeroByte(uint64_t word) {
     const int start = c;
     int attr = pen.attr;
     do {
-      // Eight cells in the pen's colour, none of them shown: their glyphs.
-      if (c + 8 <= columns && attr >= 0 &&
-          Eight(attrs + c) == kOnes * static_cast<uint8_t>(attr) &&
-          (!known || none_shown(c))) {
-        for (int i = 0; i < 8; ++i) put_glyph(chars[c + i]);
-        c += 8;
-        continue;
-      }
       if (attrs[c] != attr) {
         attr = attrs[c];
         PutAttr(out, static_cast<uint8_t>(attr));
+      } else if (c + 8 <= columns &&
+                 Eight(attrs + c) == kOnes * static_cast<uint8_t>(attr) &&
+                 (!known || none_shown(c))) {
+        // Eight cells in the pen's colour, none of them shown: their glyphs.
+        for (int i = 0; i < 8; ++i) put_glyph(chars[c + i]);
+        c += 8;
+        continue;
       }
       put_glyph(chars[c]);
       ++c;
