@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "config/config_file.h"
 #include "door/callers_log.h"
@@ -178,7 +179,9 @@ TEST(FailedListingTest, EachLookupFailsInsteadOfTakingTheNameAsMissing) {
        }},
   };
   for (const auto& c : cases) {
-    for (const int listing_errno : {ENOENT, EIO}) {
+    // Removed while it is read, the directory is missing from the path.
+    for (const auto& [listing_errno, code] :
+         {std::pair{ENOENT, dos::kPathNotFound}, {EIO, dos::kReadFault}}) {
       SCOPED_TRACE(std::string(c.what) + ", " + strerror(listing_errno));
       TempDir dir;
       LayTree(dir);
@@ -187,8 +190,9 @@ TEST(FailedListingTest, EachLookupFailsInsteadOfTakingTheNameAsMissing) {
       injected = {.path = c.directory, .listing_read_errno = listing_errno};
       const Ending ending = RunToEnd([&] { c.step(dir, disk); });
       injected = {};
-      EXPECT_EQ(ending.status, dos::kReadFault);
-      EXPECT_TRUE(ending.report.starts_with("Runtime error 161 at "))
+      EXPECT_EQ(ending.status, code);
+      EXPECT_TRUE(ending.report.starts_with(
+          "Runtime error " + std::string(code == 3 ? "003" : "161") + " at "))
           << ending.report;
       EXPECT_EQ(Snapshot(dir), before);
     }

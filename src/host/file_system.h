@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/dos_error.h"
+#include "host/path_resolver.h"
 
 // What a lookup finds, for a report on the setup: what the program would
 // meet there and whether its user may do what a run does with it.
@@ -23,7 +24,7 @@ struct EntryInfo {
   bool replaceable;
   // The host path a run would use, each component spelt as on disk, from
   // the root; for a path not found, the path as written, from the root.
-  char host_path[4096];
+  char host_path[PATH_MAX];
 };
 
 // The host file system as the program sees it: DOS paths (backslashes,
@@ -112,20 +113,6 @@ class HostFileSystem final : public FileSystem {
     char target_path[PATH_MAX];
   };
 
-  // The directories of the last absolute paths resolved, as they were
-  // found; kept for the life of the instance, which is one run.
-  struct ResolvedDirectory {
-    int asked_length;  // 0 in an unused slot
-    char asked[PATH_MAX];
-    int resolved_length;
-    char resolved[PATH_MAX];
-  };
-  struct DirectoryCache {
-    static constexpr int kSize = 4;
-    ResolvedDirectory entries[kSize];
-    int next;
-  };
-
   // Removes the new files of the replacements not yet closed;
   // async-signal-safe.
   void RemoveReplacementFiles() const;
@@ -140,7 +127,7 @@ class HostFileSystem final : public FileSystem {
   // Left unset but for the marks of use, set by the constructor: zeroing
   // the paths would cost more than the rest of a run's start.
   OpenFile open_files_[kMaxHandles];
-  DirectoryCache directories_;
+  PathResolver resolver_;
 };
 
 // Removes the new files of the replacements the host file system has not

@@ -1,5 +1,7 @@
 #include "support/console.h"
 
+#include <cstring>
+
 #include "support/runtime_error.h"
 
 namespace {
@@ -100,6 +102,13 @@ void PutCell(Console& console, int column, int row, uint8_t byte) {
   Screen& s = console.screen;
   s.chars[row - 1][column - 1] = byte;
   s.attrs[row - 1][column - 1] = s.current_attr;
+  s.touched = true;
+}
+
+void FillScreen(Console& console, uint8_t byte) {
+  Screen& s = console.screen;
+  std::memset(s.chars, byte, sizeof s.chars);
+  std::memset(s.attrs, s.current_attr, sizeof s.attrs);
   s.touched = true;
 }
 

@@ -41,6 +41,8 @@ void ConsoleEndLine(Console& console);
 // Stores one cell without moving the cursor, so the last cell of the screen
 // can be filled without a scroll.
 void PutCell(Console& console, int column, int row, uint8_t byte);
+// Every cell `byte` in the current colour, the cursor left where it is.
+void FillScreen(Console& console, uint8_t byte);
 // Waits for a key: a character, or 0 and then the PC scan code.
 uint8_t GetKey(Console& console);
 void SetCursorVisible(Console& console, bool visible);

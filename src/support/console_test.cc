@@ -200,6 +200,20 @@ TEST_F(ConsoleTest, PutCellFillsTheLastCellWithoutScrolling) {
   EXPECT_EQ(CursorRow(console_), 10);
 }
 
+TEST_F(ConsoleTest, FillScreenFillsEveryCellAndLeavesTheCursor) {
+  ClearScreen(console_);
+  MoveCursor(console_, 10, 10);
+  SetForeground(console_, 12);
+  FillScreen(console_, 0xB0);
+  for (int row = 1; row <= kScreenRows; ++row) {
+    EXPECT_EQ(Row(row), std::string(kScreenColumns, '\xB0')) << row;
+    for (int column = 1; column <= kScreenColumns; column += 79)
+      EXPECT_EQ(AttrAt(column, row), 0x0C);
+  }
+  EXPECT_EQ(CursorColumn(console_), 10);
+  EXPECT_EQ(CursorRow(console_), 10);
+}
+
 TEST_F(ConsoleTest, FunctionKeyGivesZeroThenScanCodeWithoutWaiting) {
   host_.input = {27, 'O', 'P'};
   EXPECT_EQ(GetKey(console_), 0);

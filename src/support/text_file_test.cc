@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,22 @@ namespace {
 
 // A test at a time; its directories are the tests' own, made afresh.
 HostFileSystem host_fs;
+
+// The file system of a run of its own, as each run of the program has: a
+// directory listed before, in the last one, is listed again.
+void NewRun() {
+  host_fs.~HostFileSystem();
+  new (&host_fs) HostFileSystem;
+}
+
+// Each test is such a run, in the directory it makes.
+class NewRunEachTest : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { NewRun(); }
+};
+const bool new_run_each_test = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new NewRunEachTest);
+  return true;
+}();
 
 std::vector<std::string> ReadAll(const char* name, int count) {
   Str255 lines[64];
@@ -256,17 +273,20 @@ void ExpectEnd(const FailureCase& c, const std::function<void()>& run) {
 TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
   {
     TempDir dir;
+    NewRun();
     ExpectEnd({"missing file", 2, "Runtime error 002 at 0120:0001.\r\n"},
               [] { ReadAll("door.sys", 3); });
   }
   {
     TempDir dir;
+    NewRun();
     ExpectEnd(
         {"missing directory", 3, "Runtime error 003 at 0210:0001.\r\n"},
         [] { CreateText(host_fs, "nodir\\sfbday.BBS", site::kBulletinPlain); });
   }
   {
     TempDir dir;
+    NewRun();
     mkdir("sfbday.clr", 0755);
     ExpectEnd({"directory in the file's place", 5,
                "Runtime error 005 at 0220:0001.\r\n"},
@@ -275,6 +295,7 @@ TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
   }
   {
     TempDir dir;
+    NewRun();
     const std::string old_log(200, 'x');
     dir.Write("work/CALLERS.LOG", old_log);
     {
@@ -292,6 +313,7 @@ TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
   }
   {
     TempDir dir;
+    NewRun();
     ExpectEnd(
         {"append to a missing file", 2, "Runtime error 002 at 0150:0001.\r\n"},
         [] { AppendText(host_fs, "callers.log", site::kCallersLog); });
