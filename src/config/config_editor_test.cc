@@ -16,12 +16,6 @@ using namespace keys;  // NOLINT: the scripts read as key names
 
 const char kDefaults[] = "C:\\SF\\WORK\r\nC:\\SF\\DISPLAY\r\n30\r\nY\r\n5\r\n";
 
-std::string Keys(std::initializer_list<std::string_view> parts) {
-  std::string out;
-  for (std::string_view p : parts) out += p;
-  return out;
-}
-
 struct EditorRun {
   int status = -1;
   std::string names;  // the files in the directory afterwards
@@ -32,7 +26,7 @@ struct EditorRun {
 
 // Runs the editor in a fresh directory, with `initial` as "natalbox.cfg"
 // unless it is null.
-EditorRun RunEditor(const char* initial, const std::string& script) {
+EditorRun RunEditor(const char* initial, const std::vector<int>& script) {
   TempDir dir;
   if (initial != nullptr) dir.Write("natalbox.cfg", initial);
   EditorRun run;
@@ -81,7 +75,7 @@ const std::string kBoxBottom =
 struct FileCase {
   const char* what;
   const char* initial;  // null: no file
-  std::string keys;
+  std::vector<int> keys;
   std::string saved;
 };
 
@@ -127,7 +121,7 @@ TEST(ConfigEditorTest, PathAndYesNoRulesApplyToEveryResult) {
     const char* what;
     const char* work;
     const char* log;
-    std::string keys;
+    std::vector<int> keys;
     const char* work_after;
     const char* log_after;
   };
@@ -170,7 +164,7 @@ TEST(ConfigEditorTest, BreakEndsWithoutSaving) {
   EXPECT_EQ(run.file, "OLD\r\n");
 
   // The defaults were written before the menu showed.
-  run = RunEditor(nullptr, "");
+  run = RunEditor(nullptr, {});
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.file, kDefaults);
 }
@@ -222,7 +216,7 @@ TEST(ConfigEditorTest, MenuScreen) {
 
 TEST(ConfigEditorTest, EachFieldShowsItsHelpBoxAndInputField) {
   struct Case {
-    std::string key;
+    const char* key;
     int row;
     std::string field;  // the input field's cells, white on blue
     std::vector<const char*> help;

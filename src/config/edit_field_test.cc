@@ -17,12 +17,6 @@ constexpr uint8_t kAround = 0x07;   // light grey on black, the screen's
 constexpr uint8_t kInField = 0x1F;  // white on blue
 constexpr uint8_t kAfter = 0x0F;    // white on black
 
-std::string Keys(std::initializer_list<std::string_view> parts) {
-  std::string out;
-  for (std::string_view p : parts) out += p;
-  return out;
-}
-
 struct Result {
   std::string value;
   bool escaped = false;
@@ -34,7 +28,8 @@ struct Result {
   uint8_t current_attr = 0;
 };
 
-Result EditOnce(const std::string& init, int width, const std::string& script,
+Result EditOnce(const std::string& init, int width,
+                const std::vector<int>& script,
                 const FieldSettings& settings = {}) {
   FakeConsole fake(script);
   Console& console = fake.console;
@@ -65,7 +60,7 @@ struct Case {
   const char* what;
   std::string init;
   int width;
-  std::string keys;
+  std::vector<int> keys;
   std::string value;
   bool escaped;
   std::string shown;        // the field's cells at the end
@@ -150,7 +145,7 @@ TEST(EditFieldTest, FirstKeyReplacesKeepsOrEmpties) {
       {"Tab empties",
        "abc",
        10,
-       Keys({"\t", kEnter}),
+       Keys({kTab, kEnter}),
        "abc",
        false,
        "          ",
@@ -308,7 +303,7 @@ TEST(EditFieldTest, EditingKeys) {
       {"~, control codes and codes from 128 are not typed",
        "abc",
        10,
-       Keys({kRight, "~", "\x01", "\xc3\xa9", kEnter}),
+       Keys({kRight, "~", "\x01", 130, kEnter}),
        "abc",
        false,
        "abc       ",
@@ -316,7 +311,7 @@ TEST(EditFieldTest, EditingKeys) {
       {"other extended keys only redraw",
        "abc",
        10,
-       Keys({kRight, kF1, kHome, "\x1b[A", kEnter}),
+       Keys({kRight, kF1, kHome, kUp, kEnter}),
        "abc",
        false,
        "abc       ",
