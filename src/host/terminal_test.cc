@@ -2,7 +2,9 @@
 // played back on a small model of one, so that the tests see the screen a
 // user sees, whatever the frames looked like.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -174,6 +176,44 @@ TEST(TerminalTest, InterruptOutsideAWaitIsTheBreakKey) {
   EXPECT_EQ(term.row, 2);
   EXPECT_EQ(term.column, 1);
   EXPECT_TRUE(child.Modes().c_lflag & ECHO);
+}
+
+// What the user typed ahead is gone when the break ends the program, so
+// that the shell does not read it as a command.
+TEST(TerminalTest, TheBreakDiscardsTheKeysTypedAhead) {
+  PtyChild child(80, 25, [](Console& console) {
+    InstallBreakKey();
+    ClearScreen(console);
+    ConsoleWrite(console, "ready");
+    Pause(console, 1500);
+    ConsoleWrite(console, "late");
+  });
+  ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
+    return output.find("ready") != std::string::npos;
+  }));
+  // The terminal as the shell holds it, open beyond the program's end.
+  const int shell_end =
+      open(("/proc/" + std::to_string(child.pid()) + "/fd/0").c_str(),
+           O_RDWR | O_NOCTTY);
+  ASSERT_GE(shell_end, 0);
+  child.Type("rm -rf .\r");
+  // The pseudo-terminal hands the bytes on a moment later.
+  int typed = 0;
+  for (int i = 0; i < 100 && typed < 9; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(ioctl(shell_end, FIONREAD, &typed), 0);
+  }
+  ASSERT_EQ(typed, 9) << "typed ahead, not read yet";
+  kill(child.pid(), SIGINT);
+  // The type-ahead goes before "^C" is drawn.
+  ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
+    return output.find("^C") != std::string::npos;
+  }));
+  int left = -1;
+  ASSERT_EQ(ioctl(shell_end, FIONREAD, &left), 0);
+  EXPECT_EQ(left, 0);
+  close(shell_end);
+  EXPECT_EQ(child.WaitExit(), 255);
 }
 
 // Whole screens, each cell in a colour of its own, until the break key: more
