@@ -178,6 +178,24 @@ TEST(TerminalTest, InterruptOutsideAWaitIsTheBreakKey) {
   EXPECT_TRUE(child.Modes().c_lflag & ECHO);
 }
 
+// A break that comes just before the wait for a key, as while the frame
+// before it goes out, ends the wait at once rather than at the next key.
+TEST(TerminalTest, ABreakJustBeforeTheWaitEndsIt) {
+  PtyChild child(80, 25, [](Console& console) {
+    InstallBreakKey();
+    ClearScreen(console);
+    ConsoleWrite(console, "ready");
+    ShowScreen(console);
+    raise(SIGINT);
+    console.host.ReadKey();
+    ConsoleWrite(console, "late");  // where the break takes effect
+  });
+  ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
+    return output.find("^C") != std::string::npos;
+  })) << "no key typed";
+  EXPECT_EQ(child.WaitExit(), 255);
+}
+
 // What the user typed ahead is gone when the break ends the program, so
 // that the shell does not read it as a command.
 TEST(TerminalTest, TheBreakDiscardsTheKeysTypedAhead) {
