@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,28 @@ TEST(EditFieldTest, StatesAtTheFieldsEdges) {
        {0, 1, 2, 2, 2, 2, 2}},
   };
   for (const Case& c : kCases) Check(c);
+}
+
+// The field as wide as a text can be: inserting into its full text pushes
+// the last character out and the cursor moves on by one.
+TEST(EditFieldTest, InsertIntoAFullFieldOf255) {
+  const std::string full(255, 'a');
+  FakeConsole fake(Keys({kIns, "X", "Y", kEnter}));
+  Console& console = fake.console;
+  ClearScreen(console);
+  bool escaped = false;
+  const Str255 value =
+      EditField(console, FieldSettings{}, Str255(full), 255, &escaped);
+  EXPECT_EQ(value.view(), "XY" + full.substr(0, 253));
+  const std::vector<Screen>& waits = fake.host.waits;
+  // The cursor at each wait: on the first cell, still after Ins, then one
+  // further for each character.
+  const int kColumns[] = {1, 1, 2, 3};
+  ASSERT_EQ(waits.size(), std::size(kColumns));
+  for (size_t i = 0; i < waits.size(); ++i) {
+    EXPECT_EQ(waits[i].column, kColumns[i]) << "wait " << i;
+    EXPECT_EQ(waits[i].row, 1) << "wait " << i;
+  }
 }
 
 TEST(EditFieldTest, SettingsAreTheCallersAndDefaultToPrintables) {
