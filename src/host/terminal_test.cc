@@ -252,14 +252,23 @@ void FramesUntilTheBreak(Console& console) {
   }
 }
 
-// Until `pid` waits in a write, false after 10 s.
+// Until `pid` waits in a write, false after 10 s. Where the system call is
+// not to be read (no right to trace the child), a child that sleeps: it
+// does nothing else that waits.
 bool WaitBlockedInWrite(pid_t pid) {
   const std::string write_call = std::to_string(SYS_write) + " ";
+  const std::string proc = "/proc/" + std::to_string(pid);
   for (int i = 0; i < 1000; ++i) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::ifstream in(proc + "/syscall");
     std::string call;
-    std::getline(in, call);
-    if (call.starts_with(write_call)) return true;
+    if (std::getline(in, call)) {
+      if (call.starts_with(write_call)) return true;
+    } else {
+      std::ifstream stat(proc + "/stat");
+      std::string pid_field, name, state;
+      stat >> pid_field >> name >> state;
+      if (state == "S") return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -285,6 +294,56 @@ TEST(TerminalTest, AFrameTheBreakCutShortIsFollowedByAWholeOne) {
   EXPECT_EQ(term.Row(1), "^C" + std::string(78, letter));
   for (int row = 2; row <= kScreenRows; ++row) {
     EXPECT_EQ(term.Row(row), std::string(80, letter)) << row;
+  }
+}
+
+// A screen of one glyph in many colours, drawn once on a terminal that
+// already takes no more, then a write: the break cuts the frame short, and
+// all that changes after it is the "^C".
+void OneFrameOnAFullTerminal(Console& console) {
+  setenv("LC_ALL", "C", 1);
+  InstallBreakKey();
+  const int tty = open("/dev/tty", O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (tty < 0) _exit(1);
+  const std::string fill(256, '.');
+  while (write(tty, fill.data(), fill.size()) > 0) {
+  }
+  while (write(tty, ".", 1) > 0) {
+  }
+  close(tty);
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      SetForeground(console, 1 + (row + column) % 15);
+      PutCell(console, column, row, 'q');
+    }
+  }
+  MoveCursor(console, 1, 1);
+  ShowScreen(console);
+  ConsoleWrite(console, "late");
+}
+
+// Whatever part of the cut frame reached the terminal, the screen after the
+// break is whole.
+TEST(TerminalTest, AfterAFrameTheBreakCutTheWholeScreenIsDrawn) {
+  // Read or not before the break: the frame cut before any byte went out,
+  // or after some.
+  for (bool read_some : {false, true}) {
+    SCOPED_TRACE(read_some ? "some of the frame out" : "none of it out");
+    PtyChild child(80, 25, OneFrameOnAFullTerminal);
+    ASSERT_TRUE(WaitBlockedInWrite(child.pid()));
+    if (read_some) {
+      ASSERT_TRUE(child.WaitUntil(
+          [](const std::string& output) { return !output.empty(); }));
+      ASSERT_TRUE(WaitBlockedInWrite(child.pid()));
+    }
+    kill(child.pid(), SIGINT);
+    EXPECT_EQ(child.WaitExit(), 255);
+    TinyTerm term(80, 25);
+    term.Play(child.output());
+    EXPECT_EQ(term.Row(1), "^C" + std::string(78, 'q'));
+    for (int row = 2; row <= kScreenRows; ++row) {
+      EXPECT_EQ(term.Row(row), std::string(80, 'q')) << row;
+    }
   }
 }
 
