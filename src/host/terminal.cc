@@ -23,6 +23,7 @@
 #include "host/console_host.h"
 #include "host/frame_encoder.h"
 #include "host/key_decoder.h"
+#include "host/signals.h"
 
 namespace {
 
@@ -129,6 +130,8 @@ void TerminalHost::Open() {
     close(fd);
     return;
   }
+  // Before raw mode, which an ending signal must undo from then on.
+  InstallSignalHandlers();
   const char* term = std::getenv("TERM");
   const std::string_view term_name = term != nullptr ? term : "";
   display_ = AddressesCursor(term_name);

@@ -131,7 +131,7 @@ TEST(TerminalSignalsTest, AKillDuringARewriteLeavesTheOldFileAlone) {
     const std::string file = dir.Path("natalbox.dat");
     const pid_t pid = fork();
     if (pid == 0) {
-      InstallSignalHandlers();
+      // The file system installs the handlers its replacement needs.
       HostFileSystem fs;
       int handle = -1;
       if (fs.OpenReplace(file, &handle) != dos::kOk) _exit(1);
@@ -239,7 +239,7 @@ TEST(TerminalSignalsTest, BrokenPipeFailsTheWriteASentSigpipeEnds) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    InstallSignalHandlers();
+    InstallBrokenPipe();
     int broken[2];
     if (pipe(broken) != 0) _exit(1);
     close(broken[0]);
