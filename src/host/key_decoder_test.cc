@@ -245,11 +245,18 @@ TEST(KeyDecoderTest, EveryFunctionKey) {
 // Input bytes from a script; once it is used up the input has ended.
 class ScriptedBytes final : public KeyBytes {
  public:
-  ScriptedBytes(std::initializer_list<int> script)
-      : bytes_(script) {}  // NOLINT
+  // NOLINTNEXTLINE: a braced script reads as the bytes
+  ScriptedBytes(std::initializer_list<int> script) : bytes_(script) {}
   int ReadByte(int timeout_ms) override {
     timeouts.push_back(timeout_ms);
-    if (bytes_.empty()) return kEnded;
+    if (bytes_.empty()) {
+      // A reader that took the end for a byte would wait on for ever.
+      if (++reads_past_end_ > 4) {
+        ADD_FAILURE() << "read on past the end";
+        return kInterrupted;
+      }
+      return kEnded;
+    }
     const int next = bytes_.front();
     bytes_.pop_front();
     return next;
@@ -258,6 +265,7 @@ class ScriptedBytes final : public KeyBytes {
 
  private:
   std::deque<int> bytes_;
+  int reads_past_end_ = 0;
 };
 
 // The keys NextKey hands out until it gives no key.
