@@ -44,7 +44,8 @@ inline constexpr int kF12 = pc_key::Extended(pc_key::kF12);
 inline constexpr int kCtrlAt = pc_key::Extended(3);
 }  // namespace keys
 
-// Keys to type: a text a character a key, or one key by its code.
+// Keys to type: a text, each character a key of its own, or one key by its
+// code.
 struct Typed {
   Typed(std::string_view text) {  // NOLINT: a text reads as its keys
     for (char c : text) keys.push_back(static_cast<uint8_t>(c));
@@ -85,7 +86,7 @@ class FakeConsoleHost : public ConsoleHost {
   FakeConsoleHost() = default;
   explicit FakeConsoleHost(const std::vector<int>& script)
       : input(script.begin(), script.end()) {}
-  // Characters typed one a key.
+  // Characters, each typed as a key of its own.
   explicit FakeConsoleHost(std::string_view characters)
       : FakeConsoleHost(Keys({characters})) {}
 
