@@ -4,9 +4,10 @@
 #include "program/program.h"
 
 int main(int argc, char** argv) {
-  // The break key counts from the start, before anything is drawn.
+  // The break key counts from the start, before anything is drawn; the
+  // other handlers come with what they must undo (signals.h).
   InstallBreakKey();
-  InstallSignalHandlers();
+  InstallBrokenPipe();
   HostFileSystem files;
   HostStdOut out;
   const Platform platform{files, TerminalConsoleHost(), SystemDate, out};

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "host/host_error.h"
+#include "host/signals.h"
 #include "host/system_call.h"
 
 namespace {
@@ -116,6 +117,7 @@ int MakeTempFile(char* path, size_t name_at) {
 // removes the new file, so the file is made and entered in the table with
 // no signal in between.
 int CreateReplacement(OpenFile& f) {
+  InstallEndingHandlers();
   memcpy(f.temp_path, f.target_path, f.dir_len);
   sigset_t all, old;
   sigfillset(&all);

@@ -1,17 +1,30 @@
 #ifndef NATALBOX_HOST_SIGNALS_H_
 #define NATALBOX_HOST_SIGNALS_H_
 
+// A signal the parent set to be ignored stays ignored, the break key's too.
+
 // The interrupt signal is the break key from the program's start on: it
 // only tells the terminal host, which the console asks at its next
 // operation.
 void InstallBreakKey();
 
-// The signals that end, stop, continue or resize the program: the terminal
-// is given back and the replacement file being written is removed before
-// the program dies of the signal, so that its parent sees why; a stop lends
-// the terminal to the shell, and the screen is drawn anew on return.
-//
-// A signal the parent set to be ignored stays ignored, the break key's too.
+// From the start as well: the program's own write to a pipe no one reads
+// fails with its code; a SIGPIPE someone sends ends the program as the
+// signals below do.
+void InstallBrokenPipe();
+
+// The signals that end the program: the terminal is given back and the
+// replacement file being written is removed before the program dies of the
+// signal, so that its parent sees why. Installed before the program first
+// holds either (the host file system calls it before a replacement file);
+// until then the signal's own end leaves nothing behind. Once a run, later
+// calls cost nothing.
+void InstallEndingHandlers();
+
+// The ending signals as above, and those that stop, continue or resize the
+// program: a stop lends the terminal to the shell, and the screen is drawn
+// anew on return. The terminal host installs them before it takes the
+// terminal; once a run.
 void InstallSignalHandlers();
 
 #endif  // NATALBOX_HOST_SIGNALS_H_
