@@ -400,8 +400,8 @@ int LineWithLineFeed(const LineFile<N>& lines) {
 bool BeginsWithMonthDay(const Str255& date) {
   const std::string_view text = date.view();
   auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
-  return text.size() >= kMonthDayLength && digit(0) && digit(1) && text[2] == '-' &&
-         digit(3) && digit(4);
+  return text.size() >= kMonthDayLength && digit(0) && digit(1) &&
+         text[2] == '-' && digit(3) && digit(4);
 }
 
 // One drop file: found, and read as the run reads it.
@@ -570,6 +570,6 @@ int CheckSetup(FileSystem& fs, const Date& today, const Str255* drop_dir,
     Line(report, "result: ", IntToText(report.problems),
          report.problems == 1 ? " problem found" : " problems found");
   }
-  CheckDos(StdOutFlush(out), site::kStdOut, op::kClose);
+  CheckDos(StdOutFlush(out), site::kStdOut, op::kWrite);
   return report.problems == 0 ? 0 : 1;
 }

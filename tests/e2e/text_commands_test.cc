@@ -338,17 +338,33 @@ TEST(TextCommandTest, HelpNamesTheFormsOfTheCommandLineAndTheManual) {
   dir.MakeDir("door");
   const PlainRun help = Check(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* form :
-       {"natalbox DROPDIR", "natalbox /C", "natalbox /T [DROPDIR]",
-        "natalbox --version", "NATALBOX.DOC", "man natalbox"}) {
-    EXPECT_THAT(help.out, HasSubstr(form));
+  // Word for word: a sysop reads the forms and where the manual lies here.
+  EXPECT_EQ(help.out,
+            "Usage: natalbox DROPDIR      the door run for the caller whose "
+            "DOOR.SYS and\n"
+            "                             SFDOORS.DAT are in DROPDIR\n"
+            "       natalbox /C           edit the settings in natalbox.cfg in "
+            "the\n"
+            "                             current directory\n"
+            "       natalbox /T [DROPDIR] check the setup, and the drop files "
+            "in DROPDIR,\n"
+            "                             changing nothing; status 1 on a "
+            "problem\n"
+            "       natalbox --help, -h, /?  this text\n"
+            "       natalbox --version, -V   the version\n"
+            "The manual: man natalbox, and NATALBOX.DOC in share/doc/natalbox "
+            "under\n"
+            "the install prefix (/usr for the Debian package).\n");
+  for (const char* same : {"/?", "-h"}) {
+    EXPECT_EQ(Check(dir, {same}).out, help.out) << same;
   }
-  EXPECT_EQ(Check(dir, {"/?"}).out, help.out);
-  const PlainRun version = Check(dir, {"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "natalbox " NATALBOX_VERSION "\n");
+  for (const char* spelling : {"--version", "-V"}) {
+    const PlainRun version = Check(dir, {spelling});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "natalbox " NATALBOX_VERSION "\n") << spelling;
+  }
   // Only these spellings: anything else is still a drop-file directory.
-  for (const char* other : {"--HELP", "-h", "/CFG"}) {
+  for (const char* other : {"--HELP", "-H", "-v", "--Version", "/CFG"}) {
     const PlainRun run = Check(dir, {other});
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.out, Not(HasSubstr("Usage"))) << other;
