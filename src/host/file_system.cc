@@ -502,6 +502,7 @@ int HostFileSystem::NewHandle() {
       open_files_[h].in_use = true;
       open_files_[h].fd = -1;
       open_files_[h].replace = false;
+      open_files_[h].written = false;
       return h;
     }
   }
@@ -638,6 +639,7 @@ int HostFileSystem::Tell(int handle, long long* offset) {
 int HostFileSystem::Write(int handle, const char* buf, int n) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return dos::kInvalidHandle;
+  f->written = true;
   return WriteAll(f->fd, buf, n);
 }
 
@@ -646,7 +648,12 @@ int HostFileSystem::Close(int handle) {
   if (f == nullptr) return dos::kInvalidHandle;
   int err = dos::kOk;
   if (!f->replace) {
-    if (CloseFd(f->fd) != 0) err = HostErrorToDos(errno, HostOp::kWrite);
+    // What was written in place, an appended entry, is on disk before the
+    // program goes on to record it elsewhere.
+    if (f->written && Sys(fsync, f->fd) != 0 && errno != EINVAL)
+      err = HostErrorToDos(errno, HostOp::kWrite);
+    if (CloseFd(f->fd) != 0 && err == dos::kOk)
+      err = HostErrorToDos(errno, HostOp::kWrite);
   } else {
     err = CommitReplacement(*f);
   }

@@ -58,7 +58,8 @@ class FileSystem {
   virtual int Tell(int handle, long long* offset) = 0;
 
   virtual int Write(int handle, const char* buf, int n) = 0;
-  // Ends the use of a handle; a replacement is synced and renamed into place.
+  // Ends the use of a handle; a replacement is synced and renamed into place,
+  // a file written in place synced.
   virtual int Close(int handle) = 0;
   // Gives up a handle after a failure; a replacement is removed unseen.
   virtual void Discard(int handle) = 0;
@@ -107,7 +108,8 @@ class HostFileSystem final : public FileSystem {
     bool in_use;
     int fd;
     bool replace;
-    int dir_len;  // of target_path, with its last '/'
+    bool written;  // synced at its close when written in place
+    int dir_len;   // of target_path, with its last '/'
     char temp_path[PATH_MAX];
     char target_path[PATH_MAX];
   };
