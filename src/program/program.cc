@@ -1,5 +1,7 @@
 #include "program/program.h"
 
+#include <initializer_list>
+
 #include "config/config_editor.h"
 #include "config/config_file.h"
 #include "door/drop_files.h"
@@ -42,12 +44,24 @@ void Beep(Console& console, int times) {
   for (int i = 0; i < times; ++i) ErrorBeep(console);
 }
 
+// Where no terminal shows the screen, its text is still told, one line:
+// the rows as they stand, one blank between.
+void SayOffScreen(Console& console, std::initializer_list<const char*> rows) {
+  Str255 line = "natalbox:";
+  for (const char* row : rows) {
+    if (!line.view().ends_with(' ')) line.Append(' ');
+    line.Append(row);
+  }
+  console.host.SayOffScreen(line.view());
+}
+
 void ShowErrorScreen(Console& console, const ErrorScreen& screen) {
   Beep(console, screen.beeps);
   ClearScreen(console);
   for (int i = 0; i < 2; ++i) {
     StatusLine(console, screen.first_row + i, screen.rows[i]);
   }
+  SayOffScreen(console, {screen.rows[0], screen.rows[1]});
 }
 
 void ShowConfigScreen(Console& console) {
@@ -60,6 +74,7 @@ void ShowConfigScreen(Console& console) {
     ConsoleEndLine(console);
   }
   MoveCursor(console, 2, kScreenRows);
+  SayOffScreen(console, {kConfigMissing, kConfigAdvice[0], kConfigAdvice[1]});
 }
 
 // Every check comes before the first write, so an error screen leaves all
