@@ -6,6 +6,7 @@
 #include "door/callers_log.h"
 #include "door/gift_list.h"
 #include "door/time_grant.h"
+#include "host/signals.h"
 #include "support/runtime_error.h"
 #include "support/text_file.h"
 
@@ -27,6 +28,9 @@ void WithoutReport(Step step) {
 // already written stay; every served call replaces them.
 void ServeWithTime(FileSystem& fs, const Date& today, RunState& run,
                    const BulletinSettings& bulletin) {
+  // A hang-up between the grant and the record would leave the caller to be
+  // served again: it ends the run once the gift is whole or taken back.
+  const EndingSignalHold hold;
   TimeGrant grant;
   LoggedEntry entry;
   bool recording = false;

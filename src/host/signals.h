@@ -1,6 +1,8 @@
 #ifndef NATALBOX_HOST_SIGNALS_H_
 #define NATALBOX_HOST_SIGNALS_H_
 
+#include <signal.h>
+
 // The interrupt signal is the break key from the program's start on: it
 // only tells the terminal host, which the console asks at its next
 // operation.
@@ -13,5 +15,20 @@ void InstallBreakKey();
 //
 // A signal the parent set to be ignored stays ignored, the break key's too.
 void InstallSignalHandlers();
+
+// SIGTERM and SIGHUP (a BBS dropping its caller sends one) held back while
+// it lives: a step that must end whole or be taken back is not cut short
+// by them, and one that came ends the program when the hold goes. The
+// window is the step's own, a few milliseconds.
+class EndingSignalHold {
+ public:
+  EndingSignalHold();
+  ~EndingSignalHold();
+  EndingSignalHold(const EndingSignalHold&) = delete;
+  EndingSignalHold& operator=(const EndingSignalHold&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 #endif  // NATALBOX_HOST_SIGNALS_H_
