@@ -3,8 +3,7 @@
 #include <initializer_list>
 
 #include "config/config_editor.h"
-#include "config/config_file.h"
-#include "door/drop_files.h"
+#include "door/prerequisites.h"
 #include "door/run_driver.h"
 #include "door/run_state.h"
 #include "program/logo.h"
@@ -87,16 +86,20 @@ void RunDoor(const Platform& platform, const CommandLine& command_line,
   StartupLogo(out);
   if (ArgCount(command_line) == 0) return ShowErrorScreen(console, kNoArgument);
   RunState run;
-  run.door_sys = JoinPath(drop_dir, kDoorSysFile, site::kDoorSysCheck);
-  if (!FileExists(fs, run.door_sys, site::kDoorSysCheck)) {
-    return ShowErrorScreen(console, kNoDoorSys);
+  for (const Prerequisite check : kPrerequisites) {
+    const Finding finding = check(fs, drop_dir, run);
+    EndOnError(finding);
+    switch (finding.screen) {
+      case StopScreen::kNone:
+        continue;
+      case StopScreen::kNoDoorSys:
+        return ShowErrorScreen(console, kNoDoorSys);
+      case StopScreen::kNoSfDoors:
+        return ShowErrorScreen(console, kNoSfDoors);
+      case StopScreen::kNoConfig:
+        return ShowConfigScreen(console);
+    }
   }
-  run.sf_doors = JoinPath(drop_dir, kSfDoorsFile, site::kSfDoorsCheck);
-  if (!FileExists(fs, run.sf_doors, site::kSfDoorsCheck)) {
-    return ShowErrorScreen(console, kNoSfDoors);
-  }
-  if (!ConfigFileExists(fs, site::kConfigCheck))
-    return ShowConfigScreen(console);
   RunCheckedDoor(console, fs, platform.today(), run);
 }
 
