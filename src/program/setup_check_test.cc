@@ -79,7 +79,8 @@ TEST(SetupCheckFaultsTest, EachFailureIsAFindingOrTheRuntimeError) {
         EXPECT_NE(failed.output.find("DOS error " + code_text),
                   std::string::npos)
             << failed.output;
-        EXPECT_EQ(failed.output.find("Runtime error"), std::string::npos);
+        // The check went on to its end, the run's forecast and all.
+        EXPECT_NE(failed.output.find("\nresult: "), std::string::npos);
       } else {
         EXPECT_EQ(failed.status, code);
         EXPECT_NE(failed.output.find("Runtime error " +

@@ -89,6 +89,8 @@ struct SetupCase {
   bool as_user;
   // Lines the check must print, each as a part of one line.
   std::vector<std::string> findings;
+  // The forecast, whole.
+  std::string run_now;
   int status;
   // A door run on the same tree on the birthday: its status, and whether
   // it wrote the bulletins.
@@ -99,6 +101,91 @@ struct SetupCase {
 void Replace(const TempDir& dir, const char* relative, const char* bytes) {
   ASSERT_EQ(remove(dir.Path(relative).c_str()), 0) << relative;
   dir.Write(relative, bytes);
+}
+
+// A file's lines by the door's rules: a CR ends a line, an LF right after
+// it belongs to the end.
+std::vector<std::string> DoorLinesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') {
+      line += bytes[i];
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+    if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// What the door run did matches the check's forecast exactly: the report
+// and status of a run-time error, the screen's message, or what a served
+// run changed, and nothing else.
+void ExpectRunAsForecast(const std::string& run_now, const PlainRun& run,
+                         const TempDir& dir, const Tree& before) {
+  SCOPED_TRACE(run_now + "\nthe run's output: " + run.out);
+  const Tree after = e2e::Snapshot(dir);
+  const std::vector<std::string> changed = ChangedPaths(before, after);
+  const auto changed_path = [&](const char* path) {
+    return std::find(changed.begin(), changed.end(), path) != changed.end();
+  };
+  const bool recorded = dir.Has("door/natalbox.dat") &&
+                        DoorLinesOf(dir.Read("door/natalbox.dat")).size() > 1 &&
+                        DoorLinesOf(dir.Read("door/natalbox.dat"))[1] ==
+                            DoorLinesOf(dir.Read("node1/DOOR.SYS"))[9];
+  const size_t error = run_now.find("ends with Runtime error ");
+  if (error != std::string::npos) {
+    const std::string report = run_now.substr(error + 10, 30);
+    EXPECT_EQ(run.status, std::stoi(report.substr(14, 3)));
+    EXPECT_TRUE(run.out.ends_with(report + ".\r\n"));
+    EXPECT_FALSE(recorded);
+    // What was given is taken back.
+    EXPECT_FALSE(changed_path("node1/SFDOORS.DAT"));
+    EXPECT_FALSE(changed_path("work/CALLERS.LOG"));
+    return;
+  }
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.find("Runtime error"), std::string::npos);
+  const size_t screen = run_now.find("the screen \"");
+  if (screen != std::string::npos) {
+    const size_t from = screen + 12;
+    EXPECT_EQ(
+        run.err.substr(0, 10 + run_now.find('"', from) - from),
+        "natalbox: " + run_now.substr(from, run_now.find('"', from) - from));
+    EXPECT_THAT(changed, ElementsAre());
+    return;
+  }
+  EXPECT_EQ(run.err, "");
+  if (run_now.find("nothing is given") != std::string::npos) {
+    for (const std::string& path : changed)
+      EXPECT_EQ(path, "door/natalbox.dat");
+    EXPECT_FALSE(dir.Has("display/sfbday.BBS"));
+    return;
+  }
+  ASSERT_NE(run_now.find("): served, "), std::string::npos);
+  EXPECT_TRUE(recorded);
+  EXPECT_TRUE(changed_path("display/sfbday.BBS"));
+  EXPECT_TRUE(changed_path("display/sfbday.clr"));
+  const size_t seconds = run_now.find(" seconds into SFDOORS.DAT line 16");
+  if (seconds == std::string::npos) {
+    EXPECT_FALSE(changed_path("node1/SFDOORS.DAT"));
+  } else {
+    const size_t from = run_now.find("served, ") + 8;
+    const std::vector<std::string> sf =
+        DoorLinesOf(dir.Read("node1/SFDOORS.DAT"));
+    ASSERT_GE(sf.size(), 16u);
+    EXPECT_EQ(sf[15], run_now.substr(from, seconds - from));
+  }
+  const bool entry =
+      run_now.find(", an entry in CALLERS.LOG") != std::string::npos;
+  EXPECT_EQ(changed_path("work/CALLERS.LOG"), entry);
+  if (entry) {
+    EXPECT_THAT(dir.Read("work/CALLERS.LOG"),
+                HasSubstr(" Received a Gift!\r\n"));
+  }
 }
 
 void ExpectSetup(const SetupCase& c) {
@@ -124,10 +211,12 @@ void ExpectSetup(const SetupCase& c) {
       lines.begin(), lines.end(),
       [](const std::string& line) { return line.starts_with("problem: "); });
   EXPECT_EQ(problems != 0, c.status == 1);
-  // A run the problems would spoil is never promised as served.
-  if (c.status == 1) {
-    EXPECT_THAT(lines, Not(Contains(HasSubstr("): served"))));
-  }
+  const auto forecasts =
+      std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("a run now: ") != std::string::npos;
+      });
+  EXPECT_EQ(forecasts, 1);
+  EXPECT_THAT(lines, Contains(c.run_now));
   EXPECT_THAT(ChangedPaths(before, e2e::Snapshot(dir)), ElementsAre());
 
   const PlainRun run = RunWithoutTerminal({.args = {dir.Path("node1")},
@@ -136,26 +225,36 @@ void ExpectSetup(const SetupCase& c) {
                                           std::nullopt);
   EXPECT_EQ(run.status, c.run_status);
   EXPECT_EQ(dir.Has("display/sfbday.BBS"), c.served);
+  ExpectRunAsForecast(c.run_now, run, dir, before);
 }
+
+constexpr const char* kServedWithTime =
+    "a run now: the caller's birthday (Monday June 15, 2026, month and day "
+    "06-15): served, 1800 seconds into SFDOORS.DAT line 16, the bulletins "
+    "announcing \"30\" minutes, an entry in CALLERS.LOG, the name put first "
+    "in natalbox.dat";
+constexpr const char* kNotBirthday =
+    "a run now: not the caller's birthday (Monday June 15, 2026, month and "
+    "day 06-15): nothing is given";
 
 TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
   const SetupCase cases[] = {
       {"a healthy tree",
        [](const TempDir&) {},
        false,
-       {"setting 3, extra minutes: \"30\": 30 minutes, 1800 seconds granted",
-        "setting 4, logging: \"Y\": on",
-        "setting 5, minimum level: \"10\": callers of level 10 or more",
+       {"setting C, extra minutes: \"30\": 30 minutes, 1800 seconds granted",
+        "setting D, logging: \"Y\": on",
+        "setting E, minimum level: \"10\": callers of level 10 or more",
         "CALLERS.LOG: found as /", "the door may append to it",
         "is a directory, and the door may create and replace files in it",
         "natalbox.dat: not found (DOS error 2, file not found)",
         "DOOR.SYS: found as /",
         "caller: name \"John Smith\" (DOOR.SYS line 10), level \"20\" (line "
         "15), birth date \"06-15-70\" (line 32)",
+        "SFDOORS.DAT: 34 lines, line 16 \"3600\", which a grant replaces",
         "caller: level 20 reaches the minimum 10: the caller gets the time",
-        "a run now: the caller's birthday (Monday June 15, 2026, month and "
-        "day 06-15): served, 1800 seconds into SFDOORS.DAT line 16",
         "result: no problem found"},
+       kServedWithTime,
        0,
        0,
        true},
@@ -172,6 +271,8 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
         "no CALLERS.LOG entry will be written",
         "problem: display directory: not found (DOS error 3, path not found)",
         "result: 2 problems found"},
+       "a run now: ends with Runtime error 003 at 0220:0001 (DOS error 3, "
+       "path not found), the caller not served",
        1,
        3,
        false},
@@ -182,10 +283,9 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        },
        false,
        {"problem: display directory: /", "/display is no directory",
-        "a run now: the caller's birthday (Monday June 15, 2026, month and "
-        "day 06-15): due to be served, but the problems above end such a run "
-        "with a run-time error or leave it without its effect",
         "result: 1 problem found"},
+       "a run now: ends with Runtime error 003 at 0220:0001 (DOS error 3, "
+       "path not found), the caller not served",
        1,
        3,
        false},
@@ -198,6 +298,8 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        {"problem: display directory: the display path is empty and names no "
         "directory of the BBS",
         "result: 1 problem found"},
+       "a run now: ends with Runtime error 003 at 0220:0001 (DOS error 3, "
+       "path not found), the caller not served",
        1,
        3,
        false},
@@ -211,6 +313,10 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
         "(DOS error 2, file not found)",
         "the door never creates it: no CALLERS.LOG entry will be written",
         "result: 1 problem found"},
+       "a run now: the caller's birthday (Monday June 15, 2026, month and day "
+       "06-15): served, 1800 seconds into SFDOORS.DAT line 16, the bulletins "
+       "announcing \"30\" minutes, no CALLERS.LOG entry (the file is not "
+       "there), the name put first in natalbox.dat",
        1,
        0,
        true},
@@ -223,9 +329,8 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        {"problem: DOOR.SYS: line 32 \"06/15/70\" does not begin with two "
         "digits, a hyphen and two digits: the door reads the birth date as "
         "MM-DD",
-        "a run now: not the caller's birthday (Monday June 15, 2026, month and "
-        "day 06-15): nothing is given",
         "result: 1 problem found"},
+       kNotBirthday,
        1,
        0,
        false},
@@ -234,21 +339,127 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
          Replace(dir, "node1/DOOR.SYS", Lf(CallerDoorSys("06-15-70")).c_str());
        },
        false,
-       {"problem: DOOR.SYS: line 1 holds a line feed: its lines end in LF "
-        "alone, which the door reads as one line, so the caller is never "
-        "found to have a birthday",
+       {"problem: DOOR.SYS: its lines end in LF alone, and a line ends only "
+        "at a CR: the door reads the file as one line, line 1 (its first 255 "
+        "bytes), and lines 2 to 51 as empty; the door needs CR LF line ends",
         "result: 1 problem found"},
+       kNotBirthday,
        1,
        0,
        false},
+      {"a DOOR.SYS with LF CR line ends",
+       [](const TempDir& dir) {
+         std::string bytes;
+         for (const std::string& line : CallerDoorSys("06-15-70"))
+           bytes += line + "\n\r";
+         Replace(dir, "node1/DOOR.SYS", bytes.c_str());
+       },
+       false,
+       {"caller: name \"John Smith<0A>\" (DOOR.SYS line 10), level \"20<0A>\" "
+        "(line 15), birth date \"06-15-70<0A>\" (line 32)",
+        "problem: DOOR.SYS: its lines end in LF CR: a line ends at the CR, so "
+        "each line the door reads ends in a line feed, line 10 as \"John "
+        "Smith<0A>\"; the door needs CR LF line ends",
+        "caller: level 0 is below the minimum 10: a greeting, no time",
+        "result: 1 problem found"},
+       "a run now: the caller's birthday (Monday June 15, 2026, month and day "
+       "06-15): served, the bulletins wishing a happy birthday, no time, the "
+       "name put first in natalbox.dat",
+       1,
+       0,
+       true},
+      {"one stray LF in a line the door does not read",
+       [](const TempDir& dir) {
+         std::vector<std::string> lines = CallerDoorSys("06-15-70");
+         lines[39] = "a\nb";
+         Replace(dir, "node1/DOOR.SYS", CrLf(lines).c_str());
+       },
+       false,
+       {"note: DOOR.SYS: line 40 holds a line feed that ends no line: the "
+        "door reads \"a<0A>b\" as line 40; were it meant to end a line, each "
+        "line after it is read one number early",
+        "result: no problem found"},
+       kServedWithTime,
+       0,
+       0,
+       true},
+      {"one stray LF in the level's line",
+       [](const TempDir& dir) {
+         std::vector<std::string> lines = CallerDoorSys("06-15-70");
+         lines[14] = "2\n0";
+         Replace(dir, "node1/DOOR.SYS", CrLf(lines).c_str());
+       },
+       false,
+       {"problem: DOOR.SYS: line 15 holds a line feed that ends no line: the "
+        "door reads \"2<0A>0\" as line 15",
+        "caller: level 0 is below the minimum 10: a greeting, no time",
+        "result: 1 problem found"},
+       "a run now: the caller's birthday (Monday June 15, 2026, month and day "
+       "06-15): served, the bulletins wishing a happy birthday, no time, the "
+       "name put first in natalbox.dat",
+       1,
+       0,
+       true},
       {"an LF-only SFDOORS.DAT",
        [](const TempDir& dir) {
          Replace(dir, "node1/SFDOORS.DAT", Lf(SfDoors()).c_str());
        },
        false,
-       {"problem: SFDOORS.DAT: line 1 holds a line feed",
-        "so the time would not land on line 16", "result: 1 problem found"},
+       {"SFDOORS.DAT: 1 line, line 16 \"\", which a grant replaces",
+        "problem: SFDOORS.DAT: its lines end in LF alone, and a line ends "
+        "only at a CR: the door reads the file as one line, line 1 (its "
+        "first 255 bytes), and lines 2 to 34 as empty: a grant keeps the "
+        "BBS's lines in line 1 and writes the time as line 16, after 14 "
+        "empty lines; the door needs CR LF line ends",
+        "result: 1 problem found"},
+       kServedWithTime,
        1,
+       0,
+       true},
+      {"an SFDOORS.DAT of another layout",
+       [](const TempDir& dir) {
+         std::vector<std::string> lines(19, "TRUE");
+         lines[1] = "John Smith";
+         lines[15] = "FALSE";
+         Replace(dir, "node1/SFDOORS.DAT", CrLf(lines).c_str());
+       },
+       false,
+       {"SFDOORS.DAT: 19 lines, line 16 \"FALSE\", which a grant replaces",
+        "problem: SFDOORS.DAT: fewer than 34 lines: the door's file has 34 "
+        "lines or more, the time in seconds on line 16; a grant would "
+        "replace something else and add empty lines up to 34",
+        "result: 1 problem found"},
+       kServedWithTime,
+       1,
+       0,
+       true},
+      {"a natalbox.cfg with LF line ends",
+       [](const TempDir& dir) {
+         Replace(dir, "door/natalbox.cfg",
+                 Lf({dir.Path("work"), dir.Path("display"), "45", "Y", "10"})
+                     .c_str());
+       },
+       false,
+       {"problem: natalbox.cfg: its lines end in LF alone, and a line ends "
+        "only at a CR: the door reads the file as one line, line 1 (its "
+        "first 255 bytes), and lines 2 to 5 as empty; the door needs CR LF "
+        "line ends",
+        "/work<0A>/"},
+       "a run now: ends with Runtime error 003 at 0220:0001 (DOS error 3, "
+       "path not found), the caller not served",
+       1,
+       3,
+       false},
+      {"a name with a DEL byte",
+       [](const TempDir& dir) {
+         std::vector<std::string> lines = CallerDoorSys("06-15-70");
+         lines[9] = "John\x7FSmith";
+         Replace(dir, "node1/DOOR.SYS", CrLf(lines).c_str());
+       },
+       false,
+       {"caller: name \"John<7F>Smith\" (DOOR.SYS line 10)"},
+       kServedWithTime,
+       0,
        0,
        true},
       {"no CALLERS.LOG, logging off",
@@ -259,11 +470,15 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
                      .c_str());
        },
        false,
-       {"setting 3, extra minutes: \"600\": 600 minutes, 32767 seconds "
+       {"setting C, extra minutes: \"600\": 600 minutes, 32767 seconds "
         "granted (held at the end of the 16-bit range)",
-        "setting 4, logging: \"N\": off, no entry in CALLERS.LOG",
+        "setting D, logging: \"N\": off, no entry in CALLERS.LOG",
         "CALLERS.LOG not found (DOS error 2, file not found)",
         "; not used while logging is off", "result: no problem found"},
+       "a run now: the caller's birthday (Monday June 15, 2026, month and day "
+       "06-15): served, 32767 seconds into SFDOORS.DAT line 16, the bulletins "
+       "announcing \"600\" minutes, no CALLERS.LOG entry (logging is off), "
+       "the name put first in natalbox.dat",
        0,
        0,
        true},
@@ -275,10 +490,47 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        false,
        {"natalbox.dat: found as /",
         "dated \"Monday June 15, 2026\" (today), 1 name",
-        "a run now: the caller's birthday (Monday June 15, 2026, month and "
-        "day 06-15), already served today: nothing is given",
         "result: no problem found"},
+       "a run now: the caller's birthday (Monday June 15, 2026, month and day "
+       "06-15), already served today: nothing is given",
        0,
+       0,
+       false},
+      {"a caller served yesterday",
+       [](const TempDir& dir) {
+         dir.Write("door/natalbox.dat",
+                   CrLf({"Sunday June 14, 2026", "John Smith", "Not Used", "0",
+                         "0", "0", "0"}));
+       },
+       false,
+       {"dated \"Sunday June 14, 2026\" (another day: a run starts anew), 1 "
+        "name",
+        "result: no problem found"},
+       kServedWithTime,
+       0,
+       0,
+       true},
+      {"no SFDOORS.DAT",
+       [](const TempDir& dir) {
+         ASSERT_EQ(remove(dir.Path("node1/SFDOORS.DAT").c_str()), 0);
+       },
+       false,
+       {"problem: SFDOORS.DAT: not found (DOS error 2, file not found), "
+        "looked for as /",
+        "result: 1 problem found"},
+       "a run now: the screen \"SFDOORS.DAT Was Not Found\", serving no one",
+       1,
+       0,
+       false},
+      {"no natalbox.cfg",
+       [](const TempDir& dir) {
+         ASSERT_EQ(remove(dir.Path("door/natalbox.cfg").c_str()), 0);
+       },
+       false,
+       {"problem: natalbox.cfg: not found (DOS error 2, file not found)",
+        "result: 1 problem found"},
+       "a run now: the screen \"NATALBOX.CFG was not found!\", serving no one",
+       1,
        0,
        false},
   };
@@ -295,6 +547,9 @@ TEST(SetupCheckTest, FindsADisplayDirectoryTheDoorMayNotWrite) {
                {"problem: display directory: /",
                 "is a directory, but the door may not create files in it",
                 "result: 1 problem found"},
+               "a run now: ends with Runtime error 005 at 0220:0001 (DOS error "
+               "5, access denied), the time granted and the entry logged "
+               "taken back: the caller is served on a later call",
                1,
                5,
                false});
