@@ -20,6 +20,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -400,6 +401,21 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        1,
        0,
        true},
+      {"one stray LF in the last line the door reads",
+       [](const TempDir& dir) {
+         std::vector<std::string> lines = CallerDoorSys("06-15-70");
+         lines[50] = "a\nb";
+         Replace(dir, "node1/DOOR.SYS", CrLf(lines).c_str());
+       },
+       false,
+       {"note: DOOR.SYS: line 51 holds a line feed that ends no line: the "
+        "door reads \"a<0A>b\" as line 51; were it meant to end a line, each "
+        "line after it is read one number early",
+        "result: no problem found"},
+       kServedWithTime,
+       0,
+       0,
+       true},
       {"an LF-only SFDOORS.DAT",
        [](const TempDir& dir) {
          Replace(dir, "node1/SFDOORS.DAT", Lf(SfDoors()).c_str());
@@ -535,6 +551,159 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        false},
   };
   for (const SetupCase& c : cases) ExpectSetup(c);
+}
+
+// The whole report, line for line, for the setups a sysop meets first:
+// every word a sysop acts on is pinned, "$" standing for the tree.
+TEST(SetupCheckTest, ReportsTheSetupsThatMatterLineForLine) {
+  const std::vector<std::string> head = {
+      "natalbox /T: the setup as a door run finds it; nothing is written, "
+      "created, renamed or locked",
+      "today: Monday June 15, 2026",
+      "config: natalbox.cfg found as $/door/natalbox.cfg"};
+  const std::vector<std::string> settings = {
+      "setting A, work path: \"$/work\"",
+      "setting B, display path: \"$/display\"",
+      "setting C, extra minutes: \"30\": 30 minutes, 1800 seconds granted",
+      "setting D, logging: \"Y\": on, an entry in CALLERS.LOG for each gift "
+      "of time",
+      "setting E, minimum level: \"10\": callers of level 10 or more get the "
+      "extra time"};
+  const std::vector<std::string> door_and_caller = {
+      "door directory: $/door: the door may take its lock and rewrite "
+      "natalbox.dat there",
+      "natalbox.dat: not found (DOS error 2, file not found), looked for as "
+      "$/door/natalbox.dat: a run creates it",
+      "DOOR.SYS: found as $/node1/DOOR.SYS",
+      "SFDOORS.DAT: found as $/node1/SFDOORS.DAT",
+      "caller: name \"John Smith\" (DOOR.SYS line 10), level \"20\" (line "
+      "15), birth date \"06-15-70\" (line 32)",
+      "caller: name \"John Smith\" (SFDOORS.DAT line 2, written into "
+      "CALLERS.LOG)",
+      "SFDOORS.DAT: 34 lines, line 16 \"3600\", which a grant replaces"};
+  const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts)
+      all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const struct {
+    const char* what;
+    void (*spoil)(const TempDir& dir);
+    std::vector<std::string> report;
+  } cases[] = {
+      {"a healthy tree", [](const TempDir&) {},
+       join({head,
+             settings,
+             {"work directory: $/work is a directory",
+              "CALLERS.LOG: found as $/work/CALLERS.LOG, the door may append "
+              "to it",
+              "display directory: $/display is a directory, and the door may "
+              "create and replace files in it"},
+             door_and_caller,
+             {"caller: level 20 reaches the minimum 10: the caller gets the "
+              "time",
+              kServedWithTime, "result: no problem found"}})},
+      {"the editor's defaults, untouched",
+       [](const TempDir& dir) {
+         Replace(dir, "door/natalbox.cfg",
+                 "C:\\SF\\WORK\r\nC:\\SF\\DISPLAY\r\n30\r\nY\r\n5\r\n");
+       },
+       join({head,
+             {"setting A, work path: \"C:\\SF\\WORK\"",
+              "setting B, display path: \"C:\\SF\\DISPLAY\"",
+              "setting C, extra minutes: \"30\": 30 minutes, 1800 seconds "
+              "granted",
+              "setting D, logging: \"Y\": on, an entry in CALLERS.LOG for each "
+              "gift of time",
+              "setting E, minimum level: \"5\": callers of level 5 or more get "
+              "the extra time",
+              "note: the work path \"C:\\SF\\WORK\" begins with a drive "
+              "letter, which the door does not interpret: it names "
+              "$/door/C:/SF/WORK on this system",
+              "problem: work directory: not found (DOS error 3, path not "
+              "found), looked for as $/door/C:/SF/WORK: no CALLERS.LOG entry "
+              "will be written",
+              "note: the display path \"C:\\SF\\DISPLAY\" begins with a drive "
+              "letter, which the door does not interpret: it names "
+              "$/door/C:/SF/DISPLAY on this system",
+              "problem: display directory: not found (DOS error 3, path not "
+              "found), looked for as $/door/C:/SF/DISPLAY: a served run ends "
+              "with a run-time error"},
+             door_and_caller,
+             {"caller: level 20 reaches the minimum 5: the caller gets the "
+              "time",
+              "a run now: ends with Runtime error 003 at 0220:0001 (DOS error "
+              "3, path not found), the caller not served",
+              "result: 2 problems found"}})},
+      {"no CALLERS.LOG, a display bulletin in the way",
+       [](const TempDir& dir) {
+         ASSERT_EQ(remove(dir.Path("work/CALLERS.LOG").c_str()), 0);
+         dir.MakeDir("display/sfbday.clr");
+       },
+       join({head,
+             settings,
+             {"work directory: $/work is a directory",
+              "problem: work directory: CALLERS.LOG not found (DOS error 2, "
+              "file not found), looked for as $/work/callers.log; the door "
+              "never creates it: no CALLERS.LOG entry will be written",
+              "display directory: $/display is a directory, and the door may "
+              "create and replace files in it",
+              "problem: sfbday.clr: found as $/display/sfbday.clr, which the "
+              "door may not replace: a served run ends with a run-time error"},
+             door_and_caller,
+             {"caller: level 20 reaches the minimum 10: the caller gets the "
+              "time",
+              "a run now: ends with Runtime error 005 at 0220:0001 (DOS error "
+              "5, access denied), the time granted and the entry logged taken "
+              "back: the caller is served on a later call",
+              "result: 2 problems found"}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    LayOut(dir);
+    c.spoil(dir);
+    const PlainRun check = Check(dir, {"/T", dir.Path("node1")});
+    std::vector<std::string> lines = Lines(check.out);
+    for (std::string& line : lines) {
+      for (size_t at; (at = line.find(dir.path())) != std::string::npos;)
+        line.replace(at, dir.path().size(), "$");
+    }
+    EXPECT_THAT(lines, ElementsAreArray(c.report));
+    EXPECT_EQ(check.status,
+              c.report.back() == "result: no problem found" ? 0 : 1);
+    const Tree before = e2e::Snapshot(dir);
+    const PlainRun run = RunWithoutTerminal(
+        {.args = {dir.Path("node1")}, .cwd = dir.Path("door")}, std::nullopt);
+    ExpectRunAsForecast(lines[lines.size() - 2], run, dir, before);
+  }
+}
+
+// A drop-file directory too long to join: the check says so and foretells
+// the run's own error, not a run that found the files.
+TEST(SetupCheckTest, ADropDirectoryTooLongToJoinForetellsTheRunsError) {
+  TempDir dir;
+  LayOut(dir);
+  // 250 bytes: an argument, whole, that the names pass 255 with.
+  const std::string node = dir.Path("node1") + "/";
+  const std::string drop = node + std::string(250 - node.size(), 'd');
+  const PlainRun check = Check(dir, {"/T", drop});
+  EXPECT_EQ(check.status, 1);
+  const std::vector<std::string> lines = Lines(check.out);
+  EXPECT_THAT(lines, Contains("problem: DOOR.SYS: \"" + drop +
+                              "\" and door.sys cannot be joined (more than "
+                              "255 characters, or a byte 0): a run that needs "
+                              "the file ends with Runtime error 003"));
+  constexpr const char* kRunNow =
+      "a run now: ends with Runtime error 003 at 0121:0001 (DOS error 3, path "
+      "not found), the caller not served";
+  EXPECT_THAT(lines, Contains(kRunNow));
+  EXPECT_THAT(lines, Not(Contains(HasSubstr("caller: "))));
+  const Tree before = e2e::Snapshot(dir);
+  const PlainRun run = RunWithoutTerminal(
+      {.args = {drop}, .cwd = dir.Path("door")}, std::nullopt);
+  ExpectRunAsForecast(kRunNow, run, dir, before);
 }
 
 // Modes bind an ordinary user only.
