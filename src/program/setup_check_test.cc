@@ -76,6 +76,13 @@ TEST(SetupCheckFaultsTest, EachFailureIsAFindingOrTheRuntimeError) {
       const std::string code_text = std::to_string(code);
       if (step.starts_with("exists ") || step.starts_with("inspect ")) {
         EXPECT_EQ(failed.status, 1);
+        // Named as a failed lookup, where the check makes it, or as the end
+        // it gives the run, where only the run's own check makes it.
+        EXPECT_TRUE(failed.output.find("the lookup failed with DOS error " +
+                                       code_text) != std::string::npos ||
+                    failed.output.find("problem: a run now: ends with Runtime "
+                                       "error ") != std::string::npos)
+            << failed.output;
         EXPECT_NE(failed.output.find("DOS error " + code_text),
                   std::string::npos)
             << failed.output;
