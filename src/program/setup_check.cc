@@ -701,8 +701,6 @@ Forecast Foretell(const RunFacts& facts, BirthdayVerdict verdict, bool gift,
       continue;
     ProgramEnd end = facts.ends[step];
     if (end.status == 0) continue;
-    if (step == kLogAppend && !facts.log_found && end.site == site::kCallersLog)
-      continue;
     // The bulletin written first is the one that fails.
     if (step == kBulletins && end.site == 0)
       end.site = gift ? site::kBulletinColour : site::kBulletinPlain;

@@ -707,7 +707,7 @@ TEST(SetupCheckTest, ADropDirectoryTooLongToJoinForetellsTheRunsError) {
 }
 
 // Modes bind an ordinary user only.
-TEST(SetupCheckTest, FindsADisplayDirectoryTheDoorMayNotWrite) {
+TEST(SetupCheckTest, FindsWhatTheDoorsUserMayNotDo) {
   SKIP_UNLESS_USER_RUN();
   // The run grants the time, then fails at the first bulletin.
   ExpectSetup({"an unwritable display directory, as an ordinary user",
@@ -719,6 +719,18 @@ TEST(SetupCheckTest, FindsADisplayDirectoryTheDoorMayNotWrite) {
                "a run now: ends with Runtime error 005 at 0220:0001 (DOS error "
                "5, access denied), the time granted and the entry logged "
                "taken back: the caller is served on a later call",
+               1,
+               5,
+               false});
+  // The lock is taken by opening the directory, which needs it readable;
+  // the door's files are still found by their names.
+  ExpectSetup({"a door directory the door may not list, as an ordinary user",
+               [](const TempDir& dir) { dir.SetMode("door", 0311); },
+               true,
+               {"problem: door directory: the door may not take its lock in /",
+                "result: 1 problem found"},
+               "a run now: ends with Runtime error 005 at 0135:0008 (DOS error "
+               "5, access denied), the caller not served",
                1,
                5,
                false});
