@@ -744,3 +744,42 @@ void HostFileSystem::RemoveReplacementFiles() const {
 void RemoveReplacementFiles() {
   if (signal_instance != nullptr) signal_instance->RemoveReplacementFiles();
 }
+
+int HostFileSystem::FindLeftovers(std::string_view dir, LeftoverFile* found,
+                                  int max, int* count) {
+  *count = 0;
+  Resolved r;
+  if (int err = ResolveExisting(directories_, dir, &r)) return err;
+  char path[PATH_MAX];
+  const size_t len = strlen(r.path);
+  if (len + 1 + sizeof kTempName > PATH_MAX) return dos::kPathNotFound;
+  memcpy(path, r.path, len);
+  path[len] = '/';
+  path[len + 1] = '\0';
+  Listing listing;
+  if (!OpenListing(path, &listing)) return HostErrorToDos(errno, HostOp::kOpen);
+  // The new files are named by kTempName: its fixed part, then six others.
+  constexpr size_t kFixed = sizeof kTempName - 1 - 6;
+  const time_t now = time(nullptr);
+  int err = dos::kOk;
+  while (const dirent64* entry = NextEntry(&listing)) {
+    const char* name = entry->d_name;
+    if (*count == max || strlen(name) != sizeof kTempName - 1 ||
+        strncmp(name, kTempName, kFixed) != 0)
+      continue;
+    memcpy(path + len + 1, name, sizeof kTempName);
+    struct stat st;
+    if (Sys(lstat, path, &st) != 0) {
+      // Removed since it was listed: no longer left over.
+      if (errno == ENOENT) continue;
+      err = HostErrorToDos(errno, HostOp::kOpen);
+      break;
+    }
+    LeftoverFile& file = found[(*count)++];
+    memcpy(file.name, name, sizeof kTempName);
+    // A clock set back since makes a file of the future: no age yet.
+    file.age_seconds = std::max<long long>(0, now - st.st_mtime);
+  }
+  CloseFd(listing.fd);
+  return err != dos::kOk ? err : listing.error;
+}

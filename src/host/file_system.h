@@ -26,6 +26,13 @@ struct EntryInfo {
   char host_path[4096];
 };
 
+// A replacement's new file that a killed run left behind (no later run
+// removes it), for a report.
+struct LeftoverFile {
+  char name[NAME_MAX + 1];
+  long long age_seconds;  // since it was last written
+};
+
 // The host file system as the program sees it: DOS paths (backslashes,
 // names matched without regard to letter case) and DOS error codes. Every
 // operation returns 0 or a code. Narrow so that tests can fail any step.
@@ -75,6 +82,12 @@ class FileSystem {
   // gives kLockViolation and no handle. Nothing stops a program that takes
   // no lock.
   virtual int OpenLock(std::string_view path, int timeout_ms, int* handle) = 0;
+
+  // The leftover new files of replacements in the directory `dir` names,
+  // up to `max` of them, as listed; changes nothing. 0, or the code of a
+  // lookup or listing that failed.
+  virtual int FindLeftovers(std::string_view dir, LeftoverFile* found, int max,
+                            int* count) = 0;
 };
 
 // The host's own file system, one at a time: the signal handlers reach its
@@ -101,6 +114,8 @@ class HostFileSystem final : public FileSystem {
   void Discard(int handle) override;
   int Inspect(std::string_view path, EntryInfo* info) override;
   int OpenLock(std::string_view path, int timeout_ms, int* handle) override;
+  int FindLeftovers(std::string_view dir, LeftoverFile* found, int max,
+                    int* count) override;
 
   // One entry of the table of open files. The signal handlers read
   // `in_use`, `replace` and `temp_path`.

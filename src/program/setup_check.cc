@@ -1,5 +1,6 @@
 #include "program/setup_check.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 
@@ -52,6 +53,9 @@ struct Quote {  // a text of a file, in quotes
 };
 struct Path {  // the host path of a lookup
   const Lookup& lookup;
+};
+struct Escaped {  // a name of the host, as a path shows it
+  std::string_view text;
 };
 struct DosCode {  // "DOS error 3, path not found"
   int code;
@@ -146,6 +150,8 @@ void PutEscaped(Report& report, std::string_view text) {
   }
 }
 
+void Put(Report& report, const Escaped& name) { PutEscaped(report, name.text); }
+
 void Put(Report& report, const Quote& quote) {
   Put(report, "\"");
   PutEscaped(report, quote.text.view());
@@ -153,11 +159,15 @@ void Put(Report& report, const Quote& quote) {
 }
 
 // A directory looked up through its "." is shown without it.
-void Put(Report& report, const Path& path) {
-  std::string_view text = path.lookup.info.host_path;
+std::string_view HostPath(const Lookup& lookup) {
+  std::string_view text = lookup.info.host_path;
   if (text == "/.") text = "/";
   if (text.ends_with("/.") && text.size() > 2) text.remove_suffix(2);
-  PutEscaped(report, text);
+  return text;
+}
+
+void Put(Report& report, const Path& path) {
+  PutEscaped(report, HostPath(path.lookup));
 }
 
 void Put(Report& report, const DosCode& error) {
@@ -332,6 +342,36 @@ void ShowLineEnds(Report& report, const char* name, const ReadFile<N>& file,
   }
 }
 
+// The new files of replacements a killed run left in a directory the door
+// writes: no later run removes them. `dir` is the directory as the door
+// names it, `shown` its host path.
+void ShowLeftovers(Report& report, FileSystem& fs, std::string_view dir,
+                   std::string_view shown) {
+  constexpr int kMax = 8;
+  LeftoverFile found[kMax];
+  int count = 0;
+  if (const int code = fs.FindLeftovers(dir, found, kMax, &count)) {
+    return Line(report, "note: ", Escaped{shown},
+                ": the listing for files a killed run left failed with ",
+                DosCode{code});
+  }
+  for (int i = 0; i < count; ++i) {
+    const long long age = found[i].age_seconds;
+    const struct {
+      long long seconds;
+      const char* unit;
+    } units[] = {
+        {86400, " days"}, {3600, " hours"}, {60, " minutes"}, {1, " seconds"}};
+    int u = 0;
+    while (units[u].seconds > 1 && age < 2 * units[u].seconds) ++u;
+    Line(report, "note: left over: ", Escaped{shown}, shown == "/" ? "" : "/",
+         Escaped{found[i].name}, ", ", IntToText(age / units[u].seconds),
+         units[u].unit,
+         " old: the new file of a run that was killed while it wrote; no "
+         "run removes it, and it may be deleted");
+  }
+}
+
 // The configuration as the run reads it; false when a run would stop at
 // the configuration screen or fail to read it.
 bool CheckConfigFile(Report& report, FileSystem& fs, Config& config) {
@@ -486,6 +526,7 @@ void CheckDisplayDirectory(Report& report, FileSystem& fs,
   }
   Line(report, kTopic, Path{dir},
        " is a directory, and the door may create and replace files in it");
+  ShowLeftovers(report, fs, display.view(), HostPath(dir));
   for (std::string_view name : {kPlainBulletinName, kColourBulletinName}) {
     const Lookup bulletin = Look(fs, (display + name).view());
     const std::string_view shown = WithoutSeparator(name);
@@ -532,6 +573,7 @@ bool CheckDoorDirectory(Report& report, FileSystem& fs, const Date& today,
     Line(report, kTopic, Path{here},
          ": the door may take its lock and rewrite ", kGiftListFile, " there");
   }
+  ShowLeftovers(report, fs, ".", HostPath(here));
   const Lookup file = Look(fs, kGiftListFile);
   if (file.missing()) {
     if (!here.info.writable)
@@ -790,6 +832,12 @@ void CheckCaller(Report& report, FileSystem& fs, const Date& today,
       report, fs, drop_dir, FindSfDoors, 1, kSfDoorsFile, "SFDOORS.DAT",
       site::kSfDoorsRead, kGrantRead, sf_file, sf_doors);
   report.facts.started = true;
+  if (sf_read) {
+    // The directory SFDOORS.DAT was found in.
+    const std::string_view file = HostPath(sf_doors);
+    ShowLeftovers(report, fs, drop_dir.view(),
+                  file.substr(0, std::max<size_t>(file.rfind('/'), 1)));
+  }
   if (door_read) ShowDoorSysCaller(report, door_file);
   if (sf_read) ShowSfDoorsCaller(report, sf_file);
   const DoorLines& door_lines = door_file.lines;

@@ -64,6 +64,7 @@ TEST(SetupCheckFaultsTest, EachFailureIsAFindingOrTheRuntimeError) {
   for (const std::string& step : clean.journal) {
     // Searches, lookups and reads only.
     EXPECT_TRUE(step.starts_with("exists ") || step.starts_with("inspect ") ||
+                step.starts_with("find-leftovers ") ||
                 step.starts_with("open-read ") || step == "read" ||
                 step == "close")
         << step;
@@ -74,7 +75,15 @@ TEST(SetupCheckFaultsTest, EachFailureIsAFindingOrTheRuntimeError) {
       SCOPED_TRACE(step + ", code " + std::to_string(code));
       const Outcome failed = Check(dir, n, code);
       const std::string code_text = std::to_string(code);
-      if (step.starts_with("exists ") || step.starts_with("inspect ")) {
+      if (step.starts_with("find-leftovers ")) {
+        // A listing for what a killed run left tells nothing a run needs.
+        EXPECT_EQ(failed.status, clean.status);
+        EXPECT_NE(failed.output.find(": the listing for files a killed run "
+                                     "left failed with DOS error " +
+                                     code_text),
+                  std::string::npos)
+            << failed.output;
+      } else if (step.starts_with("exists ") || step.starts_with("inspect ")) {
         EXPECT_EQ(failed.status, 1);
         // Named as a failed lookup, where the check makes it, or as the end
         // it gives the run, where only the run's own check makes it.

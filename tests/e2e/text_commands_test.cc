@@ -204,7 +204,10 @@ void ExpectSetup(const SetupCase& c) {
   const std::vector<std::string> lines = Lines(check.out);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1], std::string("today: ") + kToday);
-  for (const std::string& finding : c.findings) {
+  for (std::string finding : c.findings) {
+    // "$" stands for the tree.
+    if (const size_t at = finding.find('$'); at != std::string::npos)
+      finding.replace(at, 1, dir.path());
     EXPECT_THAT(lines, Contains(HasSubstr(finding))) << finding;
   }
   // The lines marked as problems are the ones the status counts.
@@ -466,6 +469,22 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        1,
        3,
        false},
+      {"new files a killed run left",
+       [](const TempDir& dir) {
+         dir.Write("door/.natalbox-AbC123", "a list half written");
+         dir.Write("node1/.natalbox-x\x7Fyz12", "");
+         dir.Write("display/.natalbox-short", "");  // not the door's name
+       },
+       false,
+       {"note: left over: $/door/.natalbox-AbC123, ",
+        " old: the new file of a run that was killed while it wrote; no run "
+        "removes it, and it may be deleted",
+        "note: left over: $/node1/.natalbox-x<7F>yz12, ",
+        "result: no problem found"},
+       kServedWithTime,
+       0,
+       0,
+       true},
       {"a name with a DEL byte",
        [](const TempDir& dir) {
          std::vector<std::string> lines = CallerDoorSys("06-15-70");
