@@ -699,6 +699,75 @@ TEST(SetupCheckTest, ReportsTheSetupsThatMatterLineForLine) {
   }
 }
 
+// Trees the check's own rules generate: each line of the drop files and
+// the settings with a line feed inside, its CR lost, or its CR LF turned
+// LF CR. Whatever the check says, the door run on the tree does it.
+TEST(SetupCheckTest, LineEndsOfEveryLineNeverContradictTheRun) {
+  struct File {
+    const char* path;
+    std::vector<std::string> (*lines)(const TempDir& dir);
+  };
+  const File files[] = {
+      {"node1/DOOR.SYS",
+       [](const TempDir&) { return CallerDoorSys("06-15-70"); }},
+      {"node1/SFDOORS.DAT", [](const TempDir&) { return SfDoors(); }},
+      {"door/natalbox.cfg",
+       [](const TempDir& dir) {
+         return std::vector<std::string>{dir.Path("work"), dir.Path("display"),
+                                         "30", "Y", "10"};
+       }},
+  };
+  // Line `n` (from 0) with an LF inside, its CR lost, or its end LF CR.
+  const auto mutated = [](const std::vector<std::string>& lines, size_t n,
+                          int mutation) {
+    std::string bytes;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string line = lines[i];
+      const char* end = "\r\n";
+      if (i == n && mutation == 0) line.insert(line.size() / 2, "\n");
+      if (i == n && mutation == 1) end = "\n";
+      if (i == n && mutation == 2) end = "\n\r";
+      bytes += line + end;
+    }
+    return bytes;
+  };
+  int trees = 0;
+  for (const File& file : files) {
+    for (int mutation = 0; mutation < 3; ++mutation) {
+      for (size_t n = 0;; ++n) {
+        TempDir tree;
+        LayOut(tree);
+        const std::vector<std::string> lines = file.lines(tree);
+        if (n == lines.size()) break;
+        SCOPED_TRACE(std::string(file.path) + " line " + std::to_string(n + 1) +
+                     ", mutation " + std::to_string(mutation));
+        Replace(tree, file.path, mutated(lines, n, mutation).c_str());
+        const PlainRun check = Check(tree, {"/T", tree.Path("node1")});
+        SCOPED_TRACE(check.out);
+        const std::vector<std::string> report = Lines(check.out);
+        const auto problems = std::count_if(
+            report.begin(), report.end(),
+            [](const std::string& l) { return l.starts_with("problem: "); });
+        EXPECT_EQ(check.status, problems != 0 ? 1 : 0);
+        const auto run_now = std::find_if(
+            report.begin(), report.end(), [](const std::string& l) {
+              return l.find("a run now: ") != std::string::npos;
+            });
+        ASSERT_NE(run_now, report.end());
+        const Tree before = e2e::Snapshot(tree);
+        const PlainRun run = RunWithoutTerminal(
+            {.args = {tree.Path("node1")}, .cwd = tree.Path("door")},
+            std::nullopt);
+        ExpectRunAsForecast(*run_now, run, tree, before);
+        ++trees;
+      }
+    }
+  }
+  // Every line of each file, each of the three ways.
+  EXPECT_EQ(trees, 3 * static_cast<int>(CallerDoorSys("06-15-70").size() +
+                                        SfDoors().size() + 5));
+}
+
 // A drop-file directory too long to join: the check says so and foretells
 // the run's own error, not a run that found the files.
 TEST(SetupCheckTest, ADropDirectoryTooLongToJoinForetellsTheRunsError) {
