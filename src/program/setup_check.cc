@@ -280,7 +280,7 @@ void ReadWithEnds(FileSystem& fs, const Str255& path, uint16_t read_site,
   CloseLineReader(reader);
 }
 
-// Whether a line holds a line feed, and where.
+// Whether a line holds a line feed.
 bool HoldsLineFeed(const Str255& line) {
   return line.view().find('\n') != std::string_view::npos;
 }
@@ -746,7 +746,12 @@ Forecast Foretell(const RunFacts& facts, BirthdayVerdict verdict, bool gift,
     // The bulletin written first is the one that fails.
     if (step == kBulletins && end.site == 0)
       end.site = gift ? site::kBulletinColour : site::kBulletinPlain;
-    return {Kind::kError, {}, end, gift && step != kGrantRead};
+    // The grant stands once SFDOORS.DAT is rewritten: what fails after it
+    // takes it back.
+    return {Kind::kError,
+            {},
+            end,
+            gift && step != kGrantRead && step != kGrantWrite};
   }
   return {Kind::kServed};
 }
