@@ -133,10 +133,16 @@ void ExpectRunAsForecast(const std::string& run_now, const PlainRun& run,
   const auto changed_path = [&](const char* path) {
     return std::find(changed.begin(), changed.end(), path) != changed.end();
   };
-  const bool recorded = dir.Has("door/natalbox.dat") &&
-                        DoorLinesOf(dir.Read("door/natalbox.dat")).size() > 1 &&
-                        DoorLinesOf(dir.Read("door/natalbox.dat"))[1] ==
-                            DoorLinesOf(dir.Read("node1/DOOR.SYS"))[9];
+  // The list's first name is DOOR.SYS's line 10, as the door reads both.
+  const auto line = [&](const char* path, size_t n) {
+    const std::vector<std::string> lines = dir.Has(path)
+                                               ? DoorLinesOf(dir.Read(path))
+                                               : std::vector<std::string>{};
+    return n <= lines.size() ? lines[n - 1] : std::string();
+  };
+  const bool recorded =
+      changed_path("door/natalbox.dat") &&
+      line("door/natalbox.dat", 2) == line("node1/DOOR.SYS", 10);
   const size_t error = run_now.find("ends with Runtime error ");
   if (error != std::string::npos) {
     const std::string report = run_now.substr(error + 10, 30);
