@@ -375,8 +375,9 @@ void ShowLeftovers(Report& report, FileSystem& fs, std::string_view dir,
 // The configuration as the run reads it; false when a run would stop at
 // the configuration screen or fail to read it.
 bool CheckConfigFile(Report& report, FileSystem& fs, Config& config) {
+  // The run's list: the configuration's check comes after the drop files'.
   RunState unused;
-  const Finding finding = FindConfigFile(fs, Str255(), unused);
+  const Finding finding = kPrerequisites[2](fs, Str255(), unused);
   report.facts.start[2] = finding;
   const Lookup cfg = Look(fs, kConfigFileName);
   if (finding.screen == StopScreen::kNoConfig) {
@@ -496,8 +497,8 @@ void CheckWorkDirectory(Report& report, FileSystem& fs, const Config& config) {
   }
 }
 
-void CheckDisplayDirectory(Report& report, FileSystem& fs,
-                           const Config& config) {
+void ShowDisplayDirectory(Report& report, FileSystem& fs,
+                          const Config& config) {
   const Str255& display = config[kDisplayPath];
   constexpr const char* kTopic = "display directory: ";
   constexpr const char* kServedFails =
@@ -619,19 +620,39 @@ bool BeginsWithMonthDay(const Str255& date) {
          text[2] == '-' && digit(3) && digit(4);
 }
 
+// A drop file, as the run's list checks it and the run reads it.
+struct DropFile {
+  int index;  // in kPrerequisites
+  std::string_view name;
+  const char* shown;
+  uint16_t read_site;
+  Step read_step;
+  Str255 RunState::*path;  // where the check puts the path it joined
+};
+constexpr DropFile kDoorSysDropFile = {0,
+                                       kDoorSysFile,
+                                       "DOOR.SYS",
+                                       site::kDoorSysRead,
+                                       kDoorSysRead,
+                                       &RunState::door_sys};
+constexpr DropFile kSfDoorsDropFile = {
+    1,          kSfDoorsFile,       "SFDOORS.DAT", site::kSfDoorsRead,
+    kGrantRead, &RunState::sf_doors};
+
 // One drop file: looked for by the run's own check, then read as the run
 // reads it.
 template <int N>
 bool ReadDropFile(Report& report, FileSystem& fs, const Str255& dir,
-                  Prerequisite check, int index, std::string_view name,
-                  const char* shown, uint16_t read_site, Step read_step,
-                  ReadFile<N>& file, Lookup& lookup) {
+                  const DropFile& drop_file, ReadFile<N>& file,
+                  Lookup& lookup) {
+  const std::string_view name = drop_file.name;
+  const char* shown = drop_file.shown;
+  const uint16_t read_site = drop_file.read_site;
   RunState run;
-  const Finding finding = check(fs, dir, run);
-  report.facts.start[index] = finding;
+  const Finding finding = kPrerequisites[drop_file.index](fs, dir, run);
+  report.facts.start[drop_file.index] = finding;
   if (!JoinOrReport(report, shown, dir, name)) return false;
-  lookup = Look(
-      fs, run.door_sys.empty() ? run.sf_doors.view() : run.door_sys.view());
+  lookup = Look(fs, (run.*drop_file.path).view());
   if (finding.screen != StopScreen::kNone) {
     Problem(report, shown, ": ", NotFound{lookup},
             ": a run shows its error screen and serves no one");
@@ -643,7 +664,7 @@ bool ReadDropFile(Report& report, FileSystem& fs, const Str255& dir,
     return false;
   }
   if (!lookup.file() || !lookup.info.readable) {
-    ForeseeDenied(report, read_step, read_site);
+    ForeseeDenied(report, drop_file.read_step, read_site);
     Problem(report, shown, ": found as ", Path{lookup},
             ", which the door may not read: a run ends with a run-time error");
     return false;
@@ -830,12 +851,10 @@ void CheckCaller(Report& report, FileSystem& fs, const Date& today,
   ReadFile<34> sf_file;
   Lookup door_sys;
   Lookup sf_doors;
-  const bool door_read = ReadDropFile(
-      report, fs, drop_dir, FindDoorSys, 0, kDoorSysFile, "DOOR.SYS",
-      site::kDoorSysRead, kDoorSysRead, door_file, door_sys);
-  const bool sf_read = ReadDropFile(
-      report, fs, drop_dir, FindSfDoors, 1, kSfDoorsFile, "SFDOORS.DAT",
-      site::kSfDoorsRead, kGrantRead, sf_file, sf_doors);
+  const bool door_read =
+      ReadDropFile(report, fs, drop_dir, kDoorSysDropFile, door_file, door_sys);
+  const bool sf_read =
+      ReadDropFile(report, fs, drop_dir, kSfDoorsDropFile, sf_file, sf_doors);
   report.facts.started = true;
   if (sf_read) {
     // The directory SFDOORS.DAT was found in.
@@ -900,7 +919,7 @@ int CheckSetup(FileSystem& fs, const Date& today, const Str255* drop_dir,
   if (config_read) {
     ShowSettings(report, config);
     CheckWorkDirectory(report, fs, config);
-    CheckDisplayDirectory(report, fs, config);
+    ShowDisplayDirectory(report, fs, config);
   }
   GiftList list;
   const bool list_read = CheckDoorDirectory(report, fs, today, list);
