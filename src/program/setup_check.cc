@@ -80,6 +80,7 @@ enum Step {
   kListLock,
   kListLoad,
   kDoorSysRead,
+  kServingPaths,
   kGrantRead,
   kGrantWrite,
   kBulletins,
@@ -516,7 +517,11 @@ void ShowDisplayDirectory(Report& report, FileSystem& fs,
     const Lookup itself = Look(fs, display.view());
     return Problem(report, kTopic, NoDirectory{itself}, kServedFails);
   }
-  if (!dir.found()) return Problem(report, kTopic, Failed{dir}, kServedFails);
+  if (!dir.found()) {
+    // The run looks for it before it serves, at the first bulletin's site.
+    Foresee(report, kServingPaths, dir.failure(), 0, op::kSearch);
+    return Problem(report, kTopic, Failed{dir}, kServedFails);
+  }
   if (!dir.info.writable) {
     // The first bulletin is the one that fails; which it is, the caller's
     // level decides.
@@ -625,6 +630,7 @@ struct DropFile {
   int index;  // in kPrerequisites
   std::string_view name;
   const char* shown;
+  uint16_t check_site;
   uint16_t read_site;
   Step read_step;
   Str255 RunState::*path;  // where the check puts the path it joined
@@ -632,12 +638,17 @@ struct DropFile {
 constexpr DropFile kDoorSysDropFile = {0,
                                        kDoorSysFile,
                                        "DOOR.SYS",
+                                       site::kDoorSysCheck,
                                        site::kDoorSysRead,
                                        kDoorSysRead,
                                        &RunState::door_sys};
-constexpr DropFile kSfDoorsDropFile = {
-    1,          kSfDoorsFile,       "SFDOORS.DAT", site::kSfDoorsRead,
-    kGrantRead, &RunState::sf_doors};
+constexpr DropFile kSfDoorsDropFile = {1,
+                                       kSfDoorsFile,
+                                       "SFDOORS.DAT",
+                                       site::kSfDoorsCheck,
+                                       site::kSfDoorsRead,
+                                       kGrantRead,
+                                       &RunState::sf_doors};
 
 // One drop file: looked for by the run's own check, then read as the run
 // reads it.
@@ -659,6 +670,11 @@ bool ReadDropFile(Report& report, FileSystem& fs, const Str255& dir,
     return false;
   }
   if (!finding.met() || !lookup.found()) {
+    // A run's own search meets what this lookup met.
+    if (finding.met()) {
+      report.facts.start[drop_file.index].end = {
+          lookup.failure(), true, drop_file.check_site, op::kSearch};
+    }
     Problem(report, shown, ": ", Failed{lookup, finding.end.status},
             ": a run ends with a run-time error");
     return false;
@@ -756,8 +772,8 @@ Forecast Foretell(const RunFacts& facts, BirthdayVerdict verdict, bool gift,
   if (verdict == BirthdayVerdict::NotBirthday) return {Kind::kNotBirthday};
   if (verdict == BirthdayVerdict::AlreadyServed) return {Kind::kAlreadyServed};
   if (serving.end.status != 0) return {Kind::kError, {}, serving.end};
-  const Step served[] = {kGrantRead, kGrantWrite, kBulletins, kLogAppend,
-                         kRecord};
+  const Step served[] = {kServingPaths, kGrantRead, kGrantWrite,
+                         kBulletins,    kLogAppend, kRecord};
   for (Step step : served) {
     if (!gift &&
         (step == kGrantRead || step == kGrantWrite || step == kLogAppend))
@@ -765,14 +781,15 @@ Forecast Foretell(const RunFacts& facts, BirthdayVerdict verdict, bool gift,
     ProgramEnd end = facts.ends[step];
     if (end.status == 0) continue;
     // The bulletin written first is the one that fails.
-    if (step == kBulletins && end.site == 0)
+    if ((step == kServingPaths || step == kBulletins) && end.site == 0)
       end.site = gift ? site::kBulletinColour : site::kBulletinPlain;
     // The grant stands once SFDOORS.DAT is rewritten: what fails after it
     // takes it back.
     return {Kind::kError,
             {},
             end,
-            gift && step != kGrantRead && step != kGrantWrite};
+            gift && step != kServingPaths && step != kGrantRead &&
+                step != kGrantWrite};
   }
   return {Kind::kServed};
 }

@@ -97,6 +97,9 @@ TEST(SetupCheckFaultsTest, EachFailureIsAFindingOrTheRuntimeError) {
             << failed.output;
         // The check went on to its end, the run's forecast and all.
         EXPECT_NE(failed.output.find("\nresult: "), std::string::npos);
+        // A lookup that failed is never foretold as a run that serves.
+        EXPECT_EQ(failed.output.find("): served"), std::string::npos)
+            << failed.output;
       } else {
         EXPECT_EQ(failed.status, code);
         EXPECT_NE(failed.output.find("Runtime error " +
