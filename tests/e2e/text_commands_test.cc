@@ -195,7 +195,8 @@ void ExpectRunAsForecast(const std::string& run_now, const PlainRun& run,
   }
 }
 
-void ExpectSetup(const SetupCase& c) {
+// The check's lines, for what a case asks beyond the table.
+std::vector<std::string> ExpectSetup(const SetupCase& c) {
   SCOPED_TRACE(c.what);
   TempDir dir;
   LayOut(dir);
@@ -208,7 +209,8 @@ void ExpectSetup(const SetupCase& c) {
   EXPECT_EQ(check.err, "");
   EXPECT_TRUE(PlainAscii(check.out));
   const std::vector<std::string> lines = Lines(check.out);
-  ASSERT_GE(lines.size(), 2u);
+  EXPECT_GE(lines.size(), 2u);
+  if (lines.size() < 2) return lines;
   EXPECT_EQ(lines[1], std::string("today: ") + kToday);
   for (std::string finding : c.findings) {
     // "$" stands for the tree.
@@ -236,6 +238,7 @@ void ExpectSetup(const SetupCase& c) {
   EXPECT_EQ(run.status, c.run_status);
   EXPECT_EQ(dir.Has("display/sfbday.BBS"), c.served);
   ExpectRunAsForecast(c.run_now, run, dir, before);
+  return lines;
 }
 
 constexpr const char* kServedWithTime =
@@ -818,16 +821,19 @@ TEST(SetupCheckTest, FindsWhatTheDoorsUserMayNotDo) {
                false});
   // The lock is taken by opening the directory, which needs it readable;
   // the door's files are still found by their names.
-  ExpectSetup({"a door directory the door may not list, as an ordinary user",
-               [](const TempDir& dir) { dir.SetMode("door", 0311); },
-               true,
-               {"problem: door directory: the door may not take its lock in /",
-                "result: 1 problem found"},
-               "a run now: ends with Runtime error 005 at 0135:0008 (DOS error "
-               "5, access denied), the caller not served",
-               1,
-               5,
-               false});
+  const std::vector<std::string> lines = ExpectSetup(
+      {"a door directory the door may not list, as an ordinary user",
+       [](const TempDir& dir) { dir.SetMode("door", 0311); },
+       true,
+       {"problem: door directory: the door may not take its lock in /",
+        "result: 1 problem found"},
+       "a run now: ends with Runtime error 005 at 0135:0008 (DOS error "
+       "5, access denied), the caller not served",
+       1,
+       5,
+       false});
+  // One lock line, and no other saying the opposite.
+  EXPECT_THAT(lines, Not(Contains(HasSubstr("may take its lock"))));
 }
 
 // The answers are text to read or keep: on a terminal too, nothing but the
