@@ -461,6 +461,22 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        1,
        0,
        true},
+      {"an SFDOORS.DAT whose line 16 is no number",
+       [](const TempDir& dir) {
+         std::vector<std::string> lines = SfDoors();
+         lines[15] = "-";
+         Replace(dir, "node1/SFDOORS.DAT", CrLf(lines).c_str());
+       },
+       false,
+       {"SFDOORS.DAT: 34 lines, line 16 \"-\", which a grant replaces",
+        "problem: SFDOORS.DAT: line 16 is not a number: the door's file has "
+        "34 lines or more, the time in seconds on line 16; a grant would "
+        "replace something else",
+        "result: 1 problem found"},
+       kServedWithTime,
+       1,
+       0,
+       true},
       {"a natalbox.cfg with LF line ends",
        [](const TempDir& dir) {
          Replace(dir, "door/natalbox.cfg",
