@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 #include "bulletin/bulletins.h"
@@ -92,12 +93,7 @@ enum Step {
 // What the findings tell of a run now, for its forecast.
 struct RunFacts {
   // The door's own prerequisites as walked; unknown until walked.
-  Finding start[3];
-  bool started = false;  // the drop files were checked
-  bool config = false;   // the settings are known
-  bool list = false;     // the list is known
-  bool door_lines = false;
-  bool sf_lines = false;
+  Finding start[std::size(kPrerequisites)];
   // The end a run would meet at each step; status 0 where none is seen.
   ProgramEnd ends[kSteps] = {};
   bool log_found = false;  // CALLERS.LOG is there to take an entry
@@ -403,7 +399,6 @@ bool CheckConfigFile(Report& report, FileSystem& fs, Config& config) {
   ReadWithEnds(fs, kConfigFileName, site::kConfigRead, file);
   for (int n = 1; n <= Config::kCount; ++n) config[n] = file.lines[n];
   ShowLineEnds(report, kConfigFileName, file, {1, 2, 3, 4, 5}, "");
-  report.facts.config = true;
   return true;
 }
 
@@ -613,7 +608,6 @@ bool CheckDoorDirectory(Report& report, FileSystem& fs, const Date& today,
   // A list created by the run holds today's date and placeholders only, as
   // one kept for today does: both serve the same callers.
   KeepForToday(LongDateString(today), list);
-  report.facts.list = true;
   return true;
 }
 
@@ -872,7 +866,6 @@ void CheckCaller(Report& report, FileSystem& fs, const Date& today,
       ReadDropFile(report, fs, drop_dir, kDoorSysDropFile, door_file, door_sys);
   const bool sf_read =
       ReadDropFile(report, fs, drop_dir, kSfDoorsDropFile, sf_file, sf_doors);
-  report.facts.started = true;
   if (sf_read) {
     // The directory SFDOORS.DAT was found in.
     const std::string_view file = HostPath(sf_doors);
@@ -896,24 +889,22 @@ void CheckCaller(Report& report, FileSystem& fs, const Date& today,
               ": a run that grants time ends with a run-time error");
     }
   }
-  // The run gets no further than the first step whose outcome is unknown.
+  // The verdict needs the settings, the list and the caller's lines: a run
+  // without one of them ends before it, where the findings foresee, or the
+  // check cannot tell what it does.
   const RunFacts& facts = report.facts;
-  const bool known = facts.start[2].met()
-                         ? config != nullptr && list != nullptr && door_read
-                         : true;
-  if (!known) {
-    bool stops = false;
-    for (const Finding& f : facts.start) stops = stops || !f.met();
-    for (Step step : {kConfigRead, kListLock, kListLoad, kDoorSysRead})
-      stops = stops || facts.ends[step].status != 0;
-    if (!stops) return;
-  }
-  const BirthdayVerdict verdict =
-      known && config != nullptr && list != nullptr && door_read
-          ? JudgeBirthday(door_lines, today, *list)
-          : BirthdayVerdict::NotBirthday;
+  const bool judged = config != nullptr && list != nullptr && door_read;
+  bool ends_before = false;
+  for (const Finding& f : facts.start) ends_before = ends_before || !f.met();
+  for (Step step : {kConfigRead, kListLock, kListLoad, kDoorSysRead})
+    ends_before = ends_before || facts.ends[step].status != 0;
+  if (!judged && !ends_before) return;
+  // Not asked of Foretell when the run ends before it.
+  const BirthdayVerdict verdict = judged
+                                      ? JudgeBirthday(door_lines, today, *list)
+                                      : BirthdayVerdict::NotBirthday;
   Finding serving;
-  if (known && config != nullptr && verdict == BirthdayVerdict::GiftDue) {
+  if (judged && verdict == BirthdayVerdict::GiftDue) {
     serving = CheckServingPaths(
         fs, *config,
         gift ? BulletinVariant::WithGift : BulletinVariant::GreetingOnly);
