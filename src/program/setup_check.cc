@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <string_view>
 
 #include "bulletin/bulletins.h"
@@ -84,7 +85,8 @@ enum Step {
   kServingPaths,
   kGrantRead,
   kGrantWrite,
-  kBulletins,
+  kPlainBulletin,
+  kColourBulletin,
   kLogAppend,
   kRecord,
   kSteps
@@ -518,9 +520,9 @@ void ShowDisplayDirectory(Report& report, FileSystem& fs,
     return Problem(report, kTopic, Failed{dir}, kServedFails);
   }
   if (!dir.info.writable) {
-    // The first bulletin is the one that fails; which it is, the caller's
-    // level decides.
-    ForeseeDenied(report, kBulletins, 0);
+    // Each fails; the caller's level decides which is written first.
+    ForeseeDenied(report, kPlainBulletin, site::kBulletinPlain);
+    ForeseeDenied(report, kColourBulletin, site::kBulletinColour);
     return Problem(report, kTopic, Path{dir},
                    " is a directory, but the door may not create files in it",
                    kServedFails);
@@ -531,19 +533,17 @@ void ShowDisplayDirectory(Report& report, FileSystem& fs,
   for (std::string_view name : {kPlainBulletinName, kColourBulletinName}) {
     const Lookup bulletin = Look(fs, (display + name).view());
     const std::string_view shown = WithoutSeparator(name);
+    const bool plain = name == kPlainBulletinName;
+    const Step step = plain ? kPlainBulletin : kColourBulletin;
+    const uint16_t where = plain ? site::kBulletinPlain : site::kBulletinColour;
     if (bulletin.missing()) continue;
     if (!bulletin.found()) {
       Problem(report, shown, ": ", Failed{bulletin}, kServedFails);
-      Foresee(report, kBulletins, bulletin.failure(),
-              name == kPlainBulletinName ? site::kBulletinPlain
-                                         : site::kBulletinColour,
-              op::kOpen);
+      Foresee(report, step, bulletin.failure(), where, op::kOpen);
     } else if (!bulletin.file() || !bulletin.info.replaceable) {
       Problem(report, shown, ": found as ", Path{bulletin},
               ", which the door may not replace", kServedFails);
-      ForeseeDenied(report, kBulletins,
-                    name == kPlainBulletinName ? site::kBulletinPlain
-                                               : site::kBulletinColour);
+      ForeseeDenied(report, step, where);
     }
   }
 }
@@ -766,16 +766,19 @@ Forecast Foretell(const RunFacts& facts, BirthdayVerdict verdict, bool gift,
   if (verdict == BirthdayVerdict::NotBirthday) return {Kind::kNotBirthday};
   if (verdict == BirthdayVerdict::AlreadyServed) return {Kind::kAlreadyServed};
   if (serving.end.status != 0) return {Kind::kError, {}, serving.end};
-  const Step served[] = {kServingPaths, kGrantRead, kGrantWrite,
-                         kBulletins,    kLogAppend, kRecord};
-  for (Step step : served) {
-    if (!gift &&
-        (step == kGrantRead || step == kGrantWrite || step == kLogAppend))
-      continue;
+  // The steps of a served run in its order: with the gift, the colour
+  // bulletin is written first.
+  const Step with_gift[] = {kServingPaths,   kGrantRead,     kGrantWrite,
+                            kColourBulletin, kPlainBulletin, kLogAppend,
+                            kRecord};
+  const Step greeting[] = {kServingPaths, kPlainBulletin, kColourBulletin,
+                           kRecord};
+  for (Step step : gift ? std::span<const Step>(with_gift)
+                        : std::span<const Step>(greeting)) {
     ProgramEnd end = facts.ends[step];
     if (end.status == 0) continue;
-    // The bulletin written first is the one that fails.
-    if ((step == kServingPaths || step == kBulletins) && end.site == 0)
+    // The directory is looked for at the first bulletin's site.
+    if (step == kServingPaths)
       end.site = gift ? site::kBulletinColour : site::kBulletinPlain;
     // The grant stands once SFDOORS.DAT is rewritten: what fails after it
     // takes it back.

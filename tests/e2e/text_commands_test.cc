@@ -477,6 +477,19 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        1,
        0,
        true},
+      {"a directory in the plain bulletin's place",
+       [](const TempDir& dir) { dir.MakeDir("display/sfbday.BBS"); },
+       false,
+       {"problem: sfbday.BBS: found as $/display/sfbday.BBS, which the door "
+        "may not replace: a served run ends with a run-time error",
+        "result: 1 problem found"},
+       // The colour bulletin goes first and is written.
+       "a run now: ends with Runtime error 005 at 0210:0001 (DOS error 5, "
+       "access denied), the time granted and the entry logged taken back: "
+       "the caller is served on a later call",
+       1,
+       5,
+       true},
       {"a natalbox.cfg with LF line ends",
        [](const TempDir& dir) {
          Replace(dir, "door/natalbox.cfg",
