@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -106,6 +107,47 @@ TEST(CrashTest, EveryFileAServedRunReplacesIsDurableAtItsClose) {
   EXPECT_EQ(renamed, (std::vector<std::string>{"SFDOORS.DAT", "sfbday.clr",
                                                "sfbday.BBS", "natalbox.dat"}));
   EXPECT_EQ(CrashModel().Faults(events), std::vector<std::string>{});
+  // The entry is on disk before the list says the caller was served: a
+  // power cut in between serves the caller again rather than lose the
+  // entry of a recorded gift.
+  const auto at = [&](const std::string& prefix) {
+    for (size_t i = events.size(); i-- > 0;)
+      if (events[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  const int entry = at("write CALLERS.LOG");
+  ASSERT_GE(entry, 0);
+  const int synced = at("fsync CALLERS.LOG");
+  EXPECT_GT(synced, entry);
+  const int recorded = static_cast<int>(
+      std::find_if(events.begin(), events.end(),
+                   [](const std::string& e) {
+                     return e.rfind("rename ", 0) == 0 &&
+                            e.find(" natalbox.dat ") != std::string::npos;
+                   }) -
+      events.begin());
+  EXPECT_LT(synced, recorded);
+}
+
+// A run that writes no entry syncs only the files it replaces.
+TEST(CrashTest, ARunWithoutAnEntrySyncsNothingElse) {
+  TempDir dir;
+  LayTree(dir);
+  dir.Write(
+      "node1/DOOR.SYS",
+      CrLf(DoorSysLines({{10, "Jane Doe"}, {15, "5"}, {32, "06-15-80"}})));
+  injected = {.record = true};
+  const Outcome run = ServedRun(dir);
+  const std::vector<std::string> events = injected.events;
+  injected = {};
+  ASSERT_EQ(run.status, 0);
+  int file_syncs = 0;
+  for (const std::string& e : events) {
+    if (e.rfind("fsync ", 0) != 0) continue;
+    ++file_syncs;
+    EXPECT_EQ(e.rfind("fsync .natalbox-", 0), 0u) << e;
+  }
+  EXPECT_EQ(file_syncs, 3);  // the two bulletins and the list
 }
 
 // The editor's save is the first file the program opens; a save that fails

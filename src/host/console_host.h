@@ -1,6 +1,8 @@
 #ifndef NATALBOX_HOST_CONSOLE_HOST_H_
 #define NATALBOX_HOST_CONSOLE_HOST_H_
 
+#include <string_view>
+
 #include "base/pc_keys.h"  // IWYU pragma: export
 #include "base/screen.h"
 
@@ -34,6 +36,9 @@ class ConsoleHost {
   virtual void IgnoreBreak() = 0;
   // Puts the user's terminal back as it was; the screen stays visible.
   virtual void Restore() = 0;
+  // A message the screen shows, as one line where no display shows the
+  // screen (standard error); nothing where one does.
+  virtual void SayOffScreen(std::string_view line) = 0;
 };
 
 // The console on the process's controlling terminal.

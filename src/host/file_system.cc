@@ -1,5 +1,6 @@
 #include "host/file_system.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -215,6 +216,7 @@ int HostFileSystem::NewHandle() {
       open_files_[h].in_use = true;
       open_files_[h].fd = -1;
       open_files_[h].replace = false;
+      open_files_[h].written = false;
       return h;
     }
   }
@@ -345,6 +347,7 @@ int HostFileSystem::Tell(int handle, long long* offset) {
 int HostFileSystem::Write(int handle, const char* buf, int n) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return dos::kInvalidHandle;
+  f->written = true;
   return WriteAll(f->fd, buf, n);
 }
 
@@ -353,7 +356,12 @@ int HostFileSystem::Close(int handle) {
   if (f == nullptr) return dos::kInvalidHandle;
   int err = dos::kOk;
   if (!f->replace) {
-    if (CloseFd(f->fd) != 0) err = HostErrorToDos(errno, HostOp::kWrite);
+    // What was written in place, an appended entry, is on disk before the
+    // program goes on to record it elsewhere.
+    if (f->written && Sys(fsync, f->fd) != 0 && errno != EINVAL)
+      err = HostErrorToDos(errno, HostOp::kWrite);
+    if (CloseFd(f->fd) != 0 && err == dos::kOk)
+      err = HostErrorToDos(errno, HostOp::kWrite);
   } else {
     err = CommitReplacement(*f, resolver_);
   }
@@ -450,4 +458,51 @@ void HostFileSystem::RemoveReplacementFiles() const {
 
 void RemoveReplacementFiles() {
   if (signal_instance != nullptr) signal_instance->RemoveReplacementFiles();
+}
+
+int HostFileSystem::FindLeftovers(std::string_view dir, LeftoverFile* found,
+                                  int max, int* count) {
+  *count = 0;
+  Resolved r;
+  if (int err = resolver_.ResolveExisting(dir, &r)) return err;
+  char path[PATH_MAX];
+  const size_t len = strlen(r.path);
+  if (len + 1 + sizeof kTempName > PATH_MAX) return dos::kPathNotFound;
+  memcpy(path, r.path, len);
+  path[len] = '/';
+  path[len + 1] = '\0';
+  // The setup check's own listing, not the run's: what a killed run left
+  // is never one of the resolver's names.
+  DIR* listing = opendir(path);
+  if (listing == nullptr) return HostErrorToDos(errno, HostOp::kOpen);
+  // The new files are named by kTempName: its fixed part, then six others.
+  constexpr size_t kFixed = sizeof kTempName - 1 - 6;
+  const time_t now = time(nullptr);
+  int err = dos::kOk;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) {
+      if (errno != 0) err = HostErrorToDos(errno, HostOp::kRead);
+      break;
+    }
+    const char* name = entry->d_name;
+    if (*count == max || strlen(name) != sizeof kTempName - 1 ||
+        strncmp(name, kTempName, kFixed) != 0)
+      continue;
+    memcpy(path + len + 1, name, sizeof kTempName);
+    struct stat st;
+    if (Sys(lstat, path, &st) != 0) {
+      // Removed since it was listed: no longer left over.
+      if (errno == ENOENT) continue;
+      err = HostErrorToDos(errno, HostOp::kOpen);
+      break;
+    }
+    LeftoverFile& file = found[(*count)++];
+    memcpy(file.name, name, sizeof kTempName);
+    // A clock set back since makes a file of the future: no age yet.
+    file.age_seconds = std::max<long long>(0, now - st.st_mtime);
+  }
+  closedir(listing);
+  return err;
 }

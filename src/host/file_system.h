@@ -27,6 +27,13 @@ struct EntryInfo {
   char host_path[PATH_MAX];
 };
 
+// A replacement's new file that a killed run left behind (no later run
+// removes it), for a report.
+struct LeftoverFile {
+  char name[NAME_MAX + 1];
+  long long age_seconds;  // since it was last written
+};
+
 // The host file system as the program sees it: DOS paths (backslashes,
 // names matched without regard to letter case) and DOS error codes. Every
 // operation returns 0 or a code. Narrow so that tests can fail any step.
@@ -59,7 +66,8 @@ class FileSystem {
   virtual int Tell(int handle, long long* offset) = 0;
 
   virtual int Write(int handle, const char* buf, int n) = 0;
-  // Ends the use of a handle; a replacement is synced and renamed into place.
+  // Ends the use of a handle; a replacement is synced and renamed into place,
+  // a file written in place synced.
   virtual int Close(int handle) = 0;
   // Gives up a handle after a failure; a replacement is removed unseen.
   virtual void Discard(int handle) = 0;
@@ -75,6 +83,12 @@ class FileSystem {
   // gives kLockViolation and no handle. Nothing stops a program that takes
   // no lock.
   virtual int OpenLock(std::string_view path, int timeout_ms, int* handle) = 0;
+
+  // The leftover new files of replacements in the directory `dir` names,
+  // up to `max` of them, as listed; changes nothing. 0, or the code of a
+  // lookup or listing that failed.
+  virtual int FindLeftovers(std::string_view dir, LeftoverFile* found, int max,
+                            int* count) = 0;
 };
 
 // The host's own file system, one at a time: the signal handlers reach its
@@ -101,6 +115,8 @@ class HostFileSystem final : public FileSystem {
   void Discard(int handle) override;
   int Inspect(std::string_view path, EntryInfo* info) override;
   int OpenLock(std::string_view path, int timeout_ms, int* handle) override;
+  int FindLeftovers(std::string_view dir, LeftoverFile* found, int max,
+                    int* count) override;
 
   // One entry of the table of open files. The signal handlers read
   // `in_use`, `replace` and `temp_path`.
@@ -108,7 +124,8 @@ class HostFileSystem final : public FileSystem {
     bool in_use;
     int fd;
     bool replace;
-    int dir_len;  // of target_path, with its last '/'
+    bool written;  // synced at its close when written in place
+    int dir_len;   // of target_path, with its last '/'
     char temp_path[PATH_MAX];
     char target_path[PATH_MAX];
   };

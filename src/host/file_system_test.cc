@@ -494,6 +494,43 @@ TEST(ReplaceTest, TheNewFileIsNamedForTheSysopInTheTargetsDirectory) {
   }
 }
 
+// The new file a killed replacement leaves is found again by its name and
+// aged by its last write; an open replacement's own new file is one too,
+// and other names beginning alike are not.
+TEST(LeftoverTest, FindsTheNewFilesOfReplacementsWithTheirAge) {
+  HostFileSystem files;
+  TempDir dir;
+  dir.Write("node/.natalbox-AbC123", "half a list");
+  dir.Write("node/.natalbox-short", "");
+  dir.Write("node/natalbox-AbC1234", "");
+  dir.MakeDir("node/sub");
+  dir.Write("node/sub/.natalbox-zzzzzz", "");
+  const time_t two_hours_ago = time(nullptr) - 7200;
+  const struct timespec times[2] = {{two_hours_ago, 0}, {two_hours_ago, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, "node/.natalbox-AbC123", times, 0), 0);
+  LeftoverFile found[4];
+  int count = -1;
+  ASSERT_EQ(files.FindLeftovers("NODE", found, 4, &count), dos::kOk);
+  ASSERT_EQ(count, 1);
+  EXPECT_STREQ(found[0].name, ".natalbox-AbC123");
+  EXPECT_GE(found[0].age_seconds, 7200);
+  EXPECT_LT(found[0].age_seconds, 7260);
+
+  int h = -1;
+  ASSERT_EQ(files.OpenReplace("node\\door.sys", &h), dos::kOk);
+  ASSERT_EQ(files.FindLeftovers("node", found, 1, &count), dos::kOk);
+  EXPECT_EQ(count, 1);  // held to the room given
+  ASSERT_EQ(files.FindLeftovers("node", found, 4, &count), dos::kOk);
+  EXPECT_EQ(count, 2);
+  files.Discard(h);
+
+  EXPECT_EQ(files.FindLeftovers("missing", found, 4, &count),
+            dos::kFileNotFound);
+  EXPECT_EQ(files.FindLeftovers("missing\\node", found, 4, &count),
+            dos::kPathNotFound);
+  EXPECT_EQ(count, 0);
+}
+
 TEST(ReplaceTest, TheSignalMaskIsAsItWas) {
   HostFileSystem files;
   TempDir dir;

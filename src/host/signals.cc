@@ -126,3 +126,15 @@ void InstallSignalHandlers() {
   InstallHandler(SIGCONT, OnContinue);
   InstallHandler(SIGWINCH, OnResize);
 }
+
+EndingSignalHold::EndingSignalHold() {
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTERM);
+  sigaddset(&held, SIGHUP);
+  sigprocmask(SIG_BLOCK, &held, &before_);
+}
+
+EndingSignalHold::~EndingSignalHold() {
+  sigprocmask(SIG_SETMASK, &before_, nullptr);
+}

@@ -1,6 +1,8 @@
 #ifndef NATALBOX_HOST_SIGNALS_H_
 #define NATALBOX_HOST_SIGNALS_H_
 
+#include <signal.h>
+
 // A signal the parent set to be ignored stays ignored, the break key's too.
 
 // The interrupt signal is the break key from the program's start on: it
@@ -26,5 +28,20 @@ void InstallEndingHandlers();
 // anew on return. The terminal host installs them before it takes the
 // terminal; once a run.
 void InstallSignalHandlers();
+
+// SIGTERM and SIGHUP (a BBS dropping its caller sends one) held back while
+// it lives: a step that must end whole or be taken back is not cut short
+// by them, and one that came ends the program when the hold goes. The
+// window is the step's own, a few milliseconds.
+class EndingSignalHold {
+ public:
+  EndingSignalHold();
+  ~EndingSignalHold();
+  EndingSignalHold(const EndingSignalHold&) = delete;
+  EndingSignalHold& operator=(const EndingSignalHold&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 #endif  // NATALBOX_HOST_SIGNALS_H_

@@ -93,6 +93,7 @@ class TerminalHost final : public ConsoleHost, private KeyBytes {
   bool TakeBreak() override;
   void IgnoreBreak() override;
   void Restore() override;
+  void SayOffScreen(std::string_view line) override;
 
   // Async-signal-safe, for the handlers.
   void Suspend();
@@ -299,6 +300,20 @@ bool TerminalHost::TakeBreak() {
 void TerminalHost::IgnoreBreak() {
   signal(SIGINT, SIG_IGN);
   break_pending_ = 0;
+}
+
+void TerminalHost::SayOffScreen(std::string_view line) {
+  Open();
+  if (display_) return;
+  // Standard error is the last one to tell: a write that fails is dropped.
+  for (std::string_view rest : {line, std::string_view("\n")}) {
+    while (!rest.empty()) {
+      const ssize_t w = write(2, rest.data(), rest.size());
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return;
+      rest.remove_prefix(static_cast<size_t>(w));
+    }
+  }
 }
 
 void TerminalHost::Restore() {

@@ -118,16 +118,19 @@ void ReadLine(LineReader& reader, Str255& line) {
   }
 }
 
-void FinishLine(LineReader& reader, TextWriter* rest) {
+bool FinishLine(LineReader& reader, TextWriter* rest) {
   for (int c = PeekText(reader); c >= 0; c = PeekText(reader)) {
     ++reader.pos;
     if (c == '\r') {
       if (Peek(reader) == '\n') ++reader.pos;
-      return;
+      return true;
     }
     if (rest != nullptr) WriteText(*rest, static_cast<char>(c));
   }
+  return false;
 }
+
+bool TextEnded(LineReader& reader) { return PeekText(reader) < 0; }
 
 void CopyRest(LineReader& reader, TextWriter& out) {
   for (int c = PeekText(reader); c >= 0; c = PeekText(reader)) {

@@ -116,7 +116,10 @@ LineReader OpenLineReader(FileSystem& fs, const Str255& path, uint16_t site);
 // The next line's first 255 bytes; what is left of the line stays unread.
 void ReadLine(LineReader& reader, Str255& line);
 // Takes the rest of the line and its end; the bytes go to `rest` when given.
-void FinishLine(LineReader& reader, TextWriter* rest);
+// True when a CR ended the line, false when the text did.
+bool FinishLine(LineReader& reader, TextWriter* rest);
+// Whether the text has ended: a byte 26 or the end of the data is next.
+bool TextEnded(LineReader& reader);
 // Copies the rest of the text, up to a byte 26 or the end, to `out`.
 void CopyRest(LineReader& reader, TextWriter& out);
 void CloseLineReader(LineReader& reader);

@@ -191,6 +191,37 @@ TEST(LineReaderTest, OverflowKeepsTheWholeLine) {
   EXPECT_EQ(dir.Read("out.txt"), "TAIL|rest one\r\nrest two");
 }
 
+// Each line's end as the reader meets it: a CR, or the end of the text;
+// the lines counted up to the end, a last line without CR LF included.
+TEST(LineReaderTest, TellsWhatEndedEachLineAndWhereTheTextEnds) {
+  const struct {
+    const char* bytes;
+    std::vector<bool> ended_by_cr;
+  } cases[] = {
+      {"", {}},
+      {"a\r\n", {true}},
+      {"a\r\nb", {true, false}},
+      {"a\nb\n", {false}},
+      {"a\n\rb\n\r", {true, true}},
+      {"a\rb\r\n\x1a\r\n", {true, true}},
+      {"\r\n\r\n", {true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    MemoryFileSystem files;
+    files.Put("in.txt", c.bytes);
+    LineReader reader = OpenLineReader(files, "in.txt", site::kSfDoorsRead);
+    std::vector<bool> ends;
+    Str255 line;
+    while (!TextEnded(reader)) {
+      ReadLine(reader, line);
+      ends.push_back(FinishLine(reader, nullptr));
+    }
+    CloseLineReader(reader);
+    EXPECT_EQ(ends, c.ended_by_cr);
+  }
+}
+
 // Around the size of the writer's buffer, in one piece and byte by byte.
 TEST(TextWriterTest, ATextLongerThanTheBufferIsWrittenWhole) {
   const int buffer = static_cast<int>(sizeof TextWriter::buffer);

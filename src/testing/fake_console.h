@@ -125,6 +125,11 @@ class FakeConsoleHost : public ConsoleHost {
     break_pending = false;
   }
   void Restore() override { ++restores; }
+  // The fake has no display: every line said off the screen, in order.
+  void SayOffScreen(std::string_view line) override {
+    said_off_screen.emplace_back(line);
+  }
+  std::vector<std::string> said_off_screen;
 };
 
 // A console on the fake host, as a run has one.

@@ -5,6 +5,8 @@
 #               ones the program's table defines, wherever in src/ it lives
 # plain_text    NATALBOX.DOC is ASCII with CR LF line ends, 79 columns
 # screen_texts  the error screens NATALBOX.DOC quotes are the program's
+# stdout_site   standard output's failures are reported as writes, at the
+#               site and operation both documents give for them
 set -euo pipefail
 check=$1
 top=$2
@@ -103,6 +105,15 @@ case $check in
       grep -rqF --include='*.cc' --exclude='*_test.cc' "\"$literal" "$top/src" ||
         fail "not a text of the program: $row"
     done <<<"$rows"
+    ;;
+  stdout_site)
+    # Every report of standard output the program makes, with its operation.
+    uses=$(grep -rhoE --include='*.cc' --exclude='*_test.cc' 'site::kStdOut, *op::k[A-Za-z]+' "$top/src" | sed 's/.*op::/op::/' | sort -u)
+    [ -n "$uses" ] || { echo "no report of standard output found" >&2; exit 1; }
+    [ "$uses" = "op::kWrite" ] || fail "standard output is reported with: $(echo $uses)"
+    tr -d '\r' <"$doc" | grep -q '^        --version (a failed write: 0100:0003)$' ||
+      fail "NATALBOX.DOC does not give 0100:0003 for standard output"
+    grep -q '^\.BR 0100:0003 )$' "$man" || fail "man/natalbox.1 does not give 0100:0003 for standard output"
     ;;
   *)
     echo "unknown check: $check" >&2
