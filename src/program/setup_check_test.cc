@@ -14,6 +14,7 @@
 #include "testing/fake_console.h"
 #include "testing/faulty_file_system.h"
 #include "testing/forwarding_file_system.h"
+#include "testing/served_tree.h"
 #include "testing/std_out_sink.h"
 #include "testing/temp_dir.h"
 
@@ -22,17 +23,13 @@ namespace {
 Date Birthday() { return Date{2026, 6, 15, 1}; }
 
 void LayTree(const TempDir& dir) {
-  dir.Write(
-      "node/DOOR.SYS",
-      CrLf(DoorSysLines({{10, "Jane Doe"}, {15, "20"}, {32, "06-15-80"}})));
-  dir.Write("node/SFDOORS.DAT", CrLf(std::vector<std::string>(34, "0")));
-  dir.Write("work/CALLERS.LOG", "earlier entries\r\n");
-  dir.Write("display/sfbday.BBS", "an older bulletin");
-  dir.Write(
-      "door/natalbox.cfg",
-      CrLf({dir.path() + "/work", dir.path() + "/display", "30", "Y", "10"}));
-  dir.Write("door/natalbox.dat", CrLf({"Monday June 15, 2026", "Someone",
-                                       "Not Used", "0", "0", "0", "0"}));
+  LayOut(dir, {.node = "node",
+               .name = "Jane Doe",
+               .birth = "06-15-80",
+               .log = "earlier entries\r\n",
+               .plain = "an older bulletin",
+               .list = CrLf({"Monday June 15, 2026", "Someone", "Not Used", "0",
+                             "0", "0", "0"})});
 }
 
 struct Outcome {

@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "testing/crlf.h"
 #include "testing/drop_files.h"
+#include "testing/served_tree.h"
 
 namespace e2e {
 namespace {
@@ -27,36 +28,17 @@ using ::testing::Not;
 constexpr const char* kJune15 = "@2026-06-15 12:00:00";  // a Monday
 constexpr const char* kToday = "Monday June 15, 2026";
 
+// The tree's caller, born on `birth`.
 std::vector<std::string> CallerDoorSys(const std::string& birth) {
-  return DoorSysLines({{1, "COM1:"},
-                       {10, "John Smith"},
-                       {15, "20"},
-                       {31, "C:\\SF\\FILES"},
-                       {32, birth}});
+  return ::CallerDoorSys(ServedTree{}.name, ServedTree{}.security, birth);
 }
 
-std::vector<std::string> SfDoors() {
-  std::vector<std::string> lines(34, "0");
-  lines[1] = "John Smith";
-  lines[15] = "3600";
-  return lines;
-}
+std::vector<std::string> SfDoors() { return CallerSfDoors(ServedTree{}.name); }
 
 std::string Lf(const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\n";
   return bytes;
-}
-
-// A healthy tree: the door's directory, a node's drop files, the work and
-// display directories; the caller's birthday is 15 June.
-void LayOut(const TempDir& dir) {
-  dir.Write("node1/DOOR.SYS", CrLf(CallerDoorSys("06-15-70")));
-  dir.Write("node1/SFDOORS.DAT", CrLf(SfDoors()));
-  dir.Write("door/natalbox.cfg",
-            CrLf({dir.Path("work"), dir.Path("display"), "30", "Y", "10"}));
-  dir.Write("work/CALLERS.LOG", "   earlier caller\r\n");
-  dir.MakeDir("display");
 }
 
 PlainRun Check(const TempDir& dir, std::vector<std::string> args,
@@ -199,7 +181,7 @@ void ExpectRunAsForecast(const std::string& run_now, const PlainRun& run,
 std::vector<std::string> ExpectSetup(const SetupCase& c) {
   SCOPED_TRACE(c.what);
   TempDir dir;
-  LayOut(dir);
+  LayOut(dir, {});
   if (c.as_user) GiveToRunUser(dir);
   c.spoil(dir);
   const Tree before = e2e::Snapshot(dir);
@@ -719,7 +701,7 @@ TEST(SetupCheckTest, ReportsTheSetupsThatMatterLineForLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    LayOut(dir);
+    LayOut(dir, {});
     c.spoil(dir);
     const PlainRun check = Check(dir, {"/T", dir.Path("node1")});
     std::vector<std::string> lines = Lines(check.out);
@@ -774,7 +756,7 @@ TEST(SetupCheckTest, LineEndsOfEveryLineNeverContradictTheRun) {
     for (int mutation = 0; mutation < 3; ++mutation) {
       for (size_t n = 0;; ++n) {
         TempDir tree;
-        LayOut(tree);
+        LayOut(tree, {});
         const std::vector<std::string> lines = file.lines(tree);
         if (n == lines.size()) break;
         SCOPED_TRACE(std::string(file.path) + " line " + std::to_string(n + 1) +
@@ -810,7 +792,7 @@ TEST(SetupCheckTest, LineEndsOfEveryLineNeverContradictTheRun) {
 // the run's own error, not a run that found the files.
 TEST(SetupCheckTest, ADropDirectoryTooLongToJoinForetellsTheRunsError) {
   TempDir dir;
-  LayOut(dir);
+  LayOut(dir, {});
   // 250 bytes: an argument, whole, that the names pass 255 with.
   const std::string node = dir.Path("node1") + "/";
   const std::string drop = node + std::string(250 - node.size(), 'd');
@@ -869,7 +851,7 @@ TEST(SetupCheckTest, FindsWhatTheDoorsUserMayNotDo) {
 // text reaches it, and no file is touched.
 TEST(TextCommandTest, WriteTheirTextAloneOnATerminal) {
   TempDir dir;
-  LayOut(dir);
+  LayOut(dir, {});
   const struct {
     std::vector<std::string> args;
     const char* first_line;
