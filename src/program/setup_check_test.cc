@@ -10,7 +10,6 @@
 
 #include "program/program.h"
 #include "testing/crlf.h"
-#include "testing/drop_files.h"
 #include "testing/fake_console.h"
 #include "testing/faulty_file_system.h"
 #include "testing/forwarding_file_system.h"

@@ -13,7 +13,6 @@
 
 #include "harness.h"
 #include "testing/crlf.h"
-#include "testing/drop_files.h"
 #include "testing/served_tree.h"
 
 namespace e2e {
