@@ -33,7 +33,9 @@ TEST(Cp437Test, EveryByteHasAPrintableStandInWhereTheTerminalLacksIt) {
       const uint8_t c = got[0];
       const bool control = c < 32 || (c >= 127 && c < 160);
       EXPECT_FALSE(control) << "byte " << byte << " gives " << int{c};
-      if (charset == Charset::kAscii) EXPECT_LT(c, 127) << "byte " << byte;
+      if (charset == Charset::kAscii) {
+        EXPECT_LT(c, 127) << "byte " << byte;
+      }
     }
   }
   const uint32_t* ascii = TerminalGlyphs(Charset::kAscii);
