@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "host/frame_encoder.h"
 #include "support/ansi.h"
 #include "support/console.h"
 #include "support/runtime_error.h"
@@ -128,14 +129,16 @@ static_assert(!kDrawnLogo.ansi.bell);
 void StartupLogo(StdOutput& out) {
   Console& console = out.console;
   if (out.terminal) {
-    // Cleared and drawn on when the program was built.
+    // Cleared, drawn on and encoded when the program was built.
     console.screen = kDrawnLogo.screen;
     out.ansi = kDrawnLogo.ansi;
+    console.host.ShowPrepared(console.screen,
+                              kPreparedFrame<&kDrawnLogo.screen>);
   } else {
     ClearScreen(console);
     CheckDos(StdOutWrite(out, kLogo), site::kStdOut, op::kWrite);
+    CheckDos(StdOutFlush(out), site::kStdOut, op::kClose);
   }
-  CheckDos(StdOutFlush(out), site::kStdOut, op::kClose);
   SetForeground(console, colour::kWhite);
   SetBackground(console, colour::kBlack);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/frame_encoder.h"
 #include "support/ansi.h"
 #include "testing/fake_console.h"
 #include "testing/std_out_sink.h"
@@ -73,6 +74,45 @@ TEST(StartupLogoTest, TheBuiltScreenIsWhatTheBytesDrawNow) {
   EXPECT_EQ(b.saved_row, n.saved_row);
   EXPECT_EQ(b.attr, n.attr);
   EXPECT_EQ(b.bell, n.bell);
+}
+
+// A host that keeps the prepared frame it was offered.
+class PreparedHost : public FakeConsoleHost {
+ public:
+  const PreparedFrame* prepared = nullptr;
+  void ShowPrepared(const Screen& screen, const PreparedFrame& frame) override {
+    prepared = &frame;
+    Show(screen);
+  }
+};
+
+// On a terminal the banner's frame was encoded when the program was built:
+// for every character set and kind of erase it is what the encoder makes now
+// of the screen shown, on a terminal of the PC's size.
+TEST(StartupLogoTest, TheBuiltFrameIsWhatTheEncoderMakesNow) {
+  PreparedHost host;
+  Console console{host};
+  StdOutBytes unused;
+  StdOutput out{console, unused, true};
+  StartupLogo(out);
+  ASSERT_NE(host.prepared, nullptr);
+  EXPECT_EQ(host.shows, 1);
+  ExpectSameScreen(*host.prepared->screen, host.shown);
+  for (Charset charset : {Charset::kUtf8, Charset::kCp437, Charset::kAscii}) {
+    for (bool erases_in_colour : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(charset)) +
+                   (erases_in_colour ? ", bce" : ""));
+      FrameEncoder encoder = {charset, erases_in_colour, {}};
+      std::string now(kMaxFrameBytes, '\0');
+      now.resize(EncodeFrame(encoder, host.shown, kScreenColumns, kScreenRows,
+                             now.data()));
+      const int n = static_cast<int>(charset) * 2 + erases_in_colour;
+      const int start = n == 0 ? 0 : host.prepared->ends[n - 1];
+      EXPECT_EQ(std::string(host.prepared->bytes + start,
+                            host.prepared->ends[n] - start),
+                now);
+    }
+  }
 }
 
 }  // namespace
