@@ -22,18 +22,14 @@ bool SameFrame(const Screen& a, const Screen& b) {
 int EncodeFrame(FrameEncoder& encoder, const Screen& screen, int columns,
                 int rows, const PreparedFrame& prepared, char* bytes) {
   Shown& shown = encoder.shown;
-  // A whole frame owes nothing to what was shown before it.
-  const bool whole =
-      !shown.valid || columns != shown.columns || rows != shown.rows;
-  if (!whole || columns != kScreenColumns || rows != kScreenRows ||
+  if (!frame_encoder_internal::WholeFrame(shown, columns, rows) ||
+      columns != kScreenColumns || rows != kScreenRows ||
       !SameFrame(screen, *prepared.screen)) {
     return EncodeFrame(encoder, screen, columns, rows, bytes);
   }
-  const int n = static_cast<int>(encoder.charset) * 2 +
-                (encoder.erases_in_colour ? 1 : 0);
-  const int start = n == 0 ? 0 : prepared.ends[n - 1];
-  const int length = prepared.ends[n] - start;
-  std::memcpy(bytes, prepared.bytes + start, length);
+  const std::string_view frame =
+      PreparedBytes(prepared, encoder.charset, encoder.erases_in_colour);
+  std::memcpy(bytes, frame.data(), frame.size());
   shown.valid = true;
   shown.columns = columns;
   shown.rows = rows;
@@ -42,7 +38,7 @@ int EncodeFrame(FrameEncoder& encoder, const Screen& screen, int columns,
   shown.cursor_column = screen.column;
   shown.cursor_row = screen.row;
   shown.cursor_visible = screen.cursor_visible;
-  return length;
+  return static_cast<int>(frame.size());
 }
 
 int EncodeRestore(const Shown& shown, char* bytes) {

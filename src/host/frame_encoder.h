@@ -73,6 +73,16 @@ struct PreparedFrame {
   std::array<int, kPreparedFrames> ends;
 };
 
+// The frame for a terminal of `charset` and erase.
+constexpr std::string_view PreparedBytes(const PreparedFrame& prepared,
+                                         Charset charset,
+                                         bool erases_in_colour) {
+  const int n = static_cast<int>(charset) * 2 + (erases_in_colour ? 1 : 0);
+  const int start = n == 0 ? 0 : prepared.ends[n - 1];
+  return {prepared.bytes + start,
+          static_cast<size_t>(prepared.ends[n] - start)};
+}
+
 // EncodeFrame's bytes, copied from `prepared` where they are the same: for a
 // whole frame of its screen on 80 by 25 cells.
 int EncodeFrame(FrameEncoder& encoder, const Screen& screen, int columns,
@@ -189,6 +199,11 @@ constexpr void PutErase(Out& out, Pen& pen, Shown& shown) {
     std::fill_n(shown.chars[r], kScreenColumns, kBlank);
     std::fill_n(shown.attrs[r], kScreenColumns, kBlankAttr);
   }
+}
+
+// Whether the frame sends every cell, whatever was shown before it.
+constexpr bool WholeFrame(const Shown& shown, int columns, int rows) {
+  return !shown.valid || columns != shown.columns || rows != shown.rows;
 }
 
 constexpr bool RowShown(const Screen& screen, const Shown& shown, int r,
@@ -328,8 +343,7 @@ constexpr int EncodeFrame(FrameEncoder& encoder, const Screen& screen,
   using namespace frame_encoder_internal;
   Out out = {bytes, 0};
   Shown& shown = encoder.shown;
-  const bool whole =
-      !shown.valid || columns != shown.columns || rows != shown.rows;
+  const bool whole = WholeFrame(shown, columns, rows);
   // After an erase that left the terminal's own colours, every cell is sent.
   const bool known = !whole || encoder.erases_in_colour;
   Pen pen = {-1, 0, 0, false};
@@ -378,6 +392,7 @@ inline constexpr auto kPreparedBytes = [] {
 
 }  // namespace frame_encoder_internal
 
+// The prepared frame of `*kScreen`, a screen made when the program is built.
 template <const Screen* kScreen>
 inline constexpr PreparedFrame kPreparedFrame = {
     kScreen, frame_encoder_internal::kPreparedBytes<kScreen>.data(),

@@ -106,11 +106,7 @@ TEST(StartupLogoTest, TheBuiltFrameIsWhatTheEncoderMakesNow) {
       std::string now(kMaxFrameBytes, '\0');
       now.resize(EncodeFrame(encoder, host.shown, kScreenColumns, kScreenRows,
                              now.data()));
-      const int n = static_cast<int>(charset) * 2 + erases_in_colour;
-      const int start = n == 0 ? 0 : host.prepared->ends[n - 1];
-      EXPECT_EQ(std::string(host.prepared->bytes + start,
-                            host.prepared->ends[n] - start),
-                now);
+      EXPECT_EQ(PreparedBytes(*host.prepared, charset, erases_in_colour), now);
     }
   }
 }
