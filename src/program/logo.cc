@@ -123,6 +123,9 @@ constexpr DrawnLogo kDrawnLogo = [] {
 }();
 // There is no one to ring the bell when the program is built.
 static_assert(!kDrawnLogo.ansi.bell);
+// Apart, so that the frame can be prepared from the screen's own address.
+constexpr Screen kLogoScreen = kDrawnLogo.screen;
+constexpr AnsiState kLogoAnsi = kDrawnLogo.ansi;
 
 }  // namespace
 
@@ -130,10 +133,9 @@ void StartupLogo(StdOutput& out) {
   Console& console = out.console;
   if (out.terminal) {
     // Cleared, drawn on and encoded when the program was built.
-    console.screen = kDrawnLogo.screen;
-    out.ansi = kDrawnLogo.ansi;
-    console.host.ShowPrepared(console.screen,
-                              kPreparedFrame<&kDrawnLogo.screen>);
+    console.screen = kLogoScreen;
+    out.ansi = kLogoAnsi;
+    console.host.ShowPrepared(console.screen, kPreparedFrame<&kLogoScreen>);
   } else {
     ClearScreen(console);
     CheckDos(StdOutWrite(out, kLogo), site::kStdOut, op::kWrite);
