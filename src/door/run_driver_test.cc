@@ -97,7 +97,9 @@ int ServeInChild(const TempDir& dir, const char* when, int signal_number,
   }
   int status = 0;
   EXPECT_GT(pid, 0);
-  if (pid > 0) EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  if (pid > 0) {
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  }
   return status;
 }
 

@@ -6,6 +6,8 @@
 #include "base/pc_keys.h"  // IWYU pragma: export
 #include "base/screen.h"
 
+struct PreparedFrame;
+
 // What the console needs of the host: a display, a key source with its
 // break key, a speaker and a clock to wait on. The terminal is the real one;
 // tests script it. Whatever a host's keyboard sends (a terminal's escape
@@ -16,6 +18,12 @@ class ConsoleHost {
   virtual ~ConsoleHost() = default;
   // Brings the display up to date with the screen.
   virtual void Show(const Screen& screen) = 0;
+  // Show, where the host may send the frame `prepared` holds for the screen
+  // instead of encoding it; a host that encodes no frames just shows.
+  virtual void ShowPrepared(const Screen& screen,
+                            const PreparedFrame& /*prepared*/) {
+    Show(screen);
+  }
   // The next Show sends every cell, so that whatever else wrote on the
   // display is gone; a display that only the program writes needs nothing.
   virtual void Repaint() {}

@@ -256,6 +256,140 @@ TEST(FrameEncoderTest, AFrameNotShownOrANewSizeIsSentWhole) {
                 "\x1b[?25h");
 }
 
+// A screen that each character set sends its own way, with colours that
+// each kind of erase leaves to be drawn or not, made when the program is
+// built.
+constexpr Screen kPreparedScreen = [] {
+  Screen screen = kStartScreen;
+  screen.touched = true;
+  const uint8_t glyphs[] = {0xDA, 0xC4, 0xBF, 'A', 0x01, 0x9B, 0xFE, ' '};
+  for (int i = 0; i < 8; ++i) {
+    screen.chars[2][10 + i] = glyphs[i];
+    screen.attrs[2][10 + i] = static_cast<uint8_t>(0x1F - i);
+  }
+  screen.chars[24][79] = 0xDB;
+  screen.attrs[24][79] = 0xCE;
+  screen.column = 7;
+  screen.row = 9;
+  screen.cursor_visible = false;
+  return screen;
+}();
+
+std::string EncodePrepared(FrameEncoder& encoder, const Screen& screen,
+                           const PreparedFrame& prepared, int columns = 80,
+                           int rows = 25) {
+  std::string bytes(kMaxFrameBytes, '\0');
+  bytes.resize(
+      EncodeFrame(encoder, screen, columns, rows, prepared, bytes.data()));
+  return bytes;
+}
+
+void ExpectSameShown(const Shown& a, const Shown& b) {
+  EXPECT_EQ(a.valid, b.valid);
+  EXPECT_EQ(a.columns, b.columns);
+  EXPECT_EQ(a.rows, b.rows);
+  EXPECT_EQ(std::memcmp(a.chars, b.chars, sizeof a.chars), 0);
+  EXPECT_EQ(std::memcmp(a.attrs, b.attrs, sizeof a.attrs), 0);
+  EXPECT_EQ(a.cursor_column, b.cursor_column);
+  EXPECT_EQ(a.cursor_row, b.cursor_row);
+  EXPECT_EQ(a.cursor_visible, b.cursor_visible);
+}
+
+constexpr Charset kCharsets[] = {Charset::kUtf8, Charset::kCp437,
+                                 Charset::kAscii};
+
+// The prepared frame is the one the encoder makes, on every kind of
+// terminal, and leaves the encoder as that frame does: the next frame sends
+// the same changes.
+TEST(PreparedFrameTest, IsTheFrameTheEncoderMakesOnEachKindOfTerminal) {
+  const PreparedFrame& prepared = kPreparedFrame<&kPreparedScreen>;
+  for (Charset charset : kCharsets) {
+    for (bool erases_in_colour : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(charset)) +
+                   (erases_in_colour ? ", bce" : ""));
+      FrameEncoder from_prepared = {charset, erases_in_colour, {}};
+      FrameEncoder encoded = from_prepared;
+      const std::string frame = Encode(encoded, kPreparedScreen);
+      EXPECT_EQ(EncodePrepared(from_prepared, kPreparedScreen, prepared),
+                frame);
+      ExpectSameShown(from_prepared.shown, encoded.shown);
+      Screen next = kPreparedScreen;
+      next.chars[2][12] = 'x';
+      next.attrs[20][0] = 0x47;
+      next.cursor_visible = true;
+      EXPECT_EQ(Encode(from_prepared, next), Encode(encoded, next));
+    }
+  }
+}
+
+// Where the frame is not whole, the terminal not of the PC's size or the
+// screen not the prepared one in what a frame shows, the encoder makes the
+// frame itself; everywhere else it takes the prepared frame of the kind of
+// terminal, told apart here by a letter each.
+TEST(PreparedFrameTest, IsTakenOnlyWhereItIsExact) {
+  const PreparedFrame marked = {&kPreparedScreen, "abcdef", {1, 2, 3, 4, 5, 6}};
+  const Screen other = Touched();
+  const struct Case {
+    const char* name;
+    bool prepared;
+    void (*before)(FrameEncoder& encoder, const Screen& other);
+    void (*change)(Screen& screen);
+    int columns;
+    int rows;
+  } cases[] = {
+      {"a fresh terminal", true, nullptr, nullptr, 80, 25},
+      {"repainted", true,
+       [](FrameEncoder& e, const Screen& o) {
+         Encode(e, o);
+         e.shown.valid = false;
+       },
+       nullptr, 80, 25},
+      {"grown to 80 by 25", true,
+       [](FrameEncoder& e, const Screen& o) { Encode(e, o, 40, 10); }, nullptr,
+       80, 25},
+      {"another current colour", true, nullptr,
+       [](Screen& s) { s.current_attr = 0x4F; }, 80, 25},
+      {"a frame shown before", false,
+       [](FrameEncoder& e, const Screen& o) { Encode(e, o); }, nullptr, 80, 25},
+      {"80 by 24", false, nullptr, nullptr, 80, 24},
+      {"79 by 25", false, nullptr, nullptr, 79, 25},
+      {"40 by 10", false, nullptr, nullptr, 40, 10},
+      {"a glyph", false, nullptr, [](Screen& s) { s.chars[24][79] = 'q'; }, 80,
+       25},
+      {"a colour", false, nullptr, [](Screen& s) { s.attrs[0][0] = 0x17; }, 80,
+       25},
+      {"the cursor's column", false, nullptr, [](Screen& s) { ++s.column; }, 80,
+       25},
+      {"the cursor's row", false, nullptr, [](Screen& s) { ++s.row; }, 80, 25},
+      {"the cursor shown", false, nullptr,
+       [](Screen& s) { s.cursor_visible = true; }, 80, 25},
+  };
+  for (const Case& c : cases) {
+    for (Charset charset : kCharsets) {
+      for (bool erases_in_colour : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", charset " +
+                     std::to_string(static_cast<int>(charset)) +
+                     (erases_in_colour ? ", bce" : ""));
+        FrameEncoder encoder = {charset, erases_in_colour, {}};
+        if (c.before != nullptr) c.before(encoder, other);
+        FrameEncoder encoded = encoder;
+        Screen screen = kPreparedScreen;
+        if (c.change != nullptr) c.change(screen);
+        const std::string bytes =
+            EncodePrepared(encoder, screen, marked, c.columns, c.rows);
+        if (c.prepared) {
+          const int n = static_cast<int>(charset) * 2 + erases_in_colour;
+          EXPECT_EQ(bytes, std::string(1, static_cast<char>('a' + n)));
+          Encode(encoded, screen, c.columns, c.rows);
+        } else {
+          EXPECT_EQ(bytes, Encode(encoded, screen, c.columns, c.rows));
+        }
+        ExpectSameShown(encoder.shown, encoded.shown);
+      }
+    }
+  }
+}
+
 TEST(FrameEncoderTest, TheRestoreGivesBackWrapColoursAndTheCursor) {
   FrameEncoder encoder = {.charset = Charset::kAscii, .erases_in_colour = true};
   Screen screen = Touched();

@@ -84,6 +84,8 @@ void VisibleSize(const winsize& size, int& columns, int& rows) {
 class TerminalHost final : public ConsoleHost, private KeyBytes {
  public:
   void Show(const Screen& screen) override;
+  void ShowPrepared(const Screen& screen,
+                    const PreparedFrame& prepared) override;
   void Repaint() override;
   int ReadKey() override;
   void KeyWait(bool waiting) override;
@@ -104,7 +106,10 @@ class TerminalHost final : public ConsoleHost, private KeyBytes {
  private:
   void Open();
   bool Lent();
-  void Draw(const Screen& screen);
+  void ShowWith(const Screen& screen, const PreparedFrame* prepared);
+  // The frame that `prepared` holds, where it is the screen's on this
+  // terminal, goes out as it is.
+  void Draw(const Screen& screen, const PreparedFrame* prepared = nullptr);
   bool WriteAll(const char* bytes, int length);
   void WakeKeyWait();
   void TakeWakeups();
@@ -181,17 +186,25 @@ bool TerminalHost::Lent() {
   return raw_applied_ == 0;
 }
 
-void TerminalHost::Show(const Screen& screen) {
+void TerminalHost::Show(const Screen& screen) { ShowWith(screen, nullptr); }
+
+void TerminalHost::ShowPrepared(const Screen& screen,
+                                const PreparedFrame& prepared) {
+  ShowWith(screen, &prepared);
+}
+
+void TerminalHost::ShowWith(const Screen& screen,
+                            const PreparedFrame* prepared) {
   if (!screen.touched) return;
   Open();
   if (!display_) return;
   last_ = screen;
-  Draw(screen);
+  Draw(screen, prepared);
 }
 
 void TerminalHost::Repaint() { encoder_.shown.valid = false; }
 
-void TerminalHost::Draw(const Screen& screen) {
+void TerminalHost::Draw(const Screen& screen, const PreparedFrame* prepared) {
   // Drawn whole once taken back.
   if (Lent()) return;
   if (repaint_pending_ != 0) {
@@ -202,7 +215,10 @@ void TerminalHost::Draw(const Screen& screen) {
   if (ioctl(tty_, TIOCGWINSZ, &size) != 0) size = {};
   int columns, rows;
   VisibleSize(size, columns, rows);
-  const int length = EncodeFrame(encoder_, screen, columns, rows, frame_);
+  const int length =
+      prepared != nullptr
+          ? EncodeFrame(encoder_, screen, columns, rows, *prepared, frame_)
+          : EncodeFrame(encoder_, screen, columns, rows, frame_);
   // A frame cut short leaves the terminal unknown: the next one is whole.
   if (!WriteAll(frame_, length)) encoder_.shown.valid = false;
 }

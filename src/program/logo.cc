@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "host/frame_encoder.h"
 #include "support/ansi.h"
 #include "support/console.h"
 #include "support/runtime_error.h"
@@ -122,21 +123,25 @@ constexpr DrawnLogo kDrawnLogo = [] {
 }();
 // There is no one to ring the bell when the program is built.
 static_assert(!kDrawnLogo.ansi.bell);
+// Apart, so that the frame can be prepared from the screen's own address.
+constexpr Screen kLogoScreen = kDrawnLogo.screen;
+constexpr AnsiState kLogoAnsi = kDrawnLogo.ansi;
 
 }  // namespace
 
 void StartupLogo(StdOutput& out) {
   Console& console = out.console;
   if (out.terminal) {
-    // Cleared and drawn on when the program was built.
-    console.screen = kDrawnLogo.screen;
-    out.ansi = kDrawnLogo.ansi;
+    // Cleared, drawn on and encoded when the program was built.
+    console.screen = kLogoScreen;
+    out.ansi = kLogoAnsi;
+    console.host.ShowPrepared(console.screen, kPreparedFrame<&kLogoScreen>);
   } else {
     ClearScreen(console);
     CheckDos(StdOutWrite(out, kLogo), site::kStdOut, op::kWrite);
+    // The flush is where the logo's bytes are written: a failure is a write's.
+    CheckDos(StdOutFlush(out), site::kStdOut, op::kWrite);
   }
-  // The flush is where the logo's bytes are written: a failure is a write's.
-  CheckDos(StdOutFlush(out), site::kStdOut, op::kWrite);
   SetForeground(console, colour::kWhite);
   SetBackground(console, colour::kBlack);
 }

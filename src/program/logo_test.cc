@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/frame_encoder.h"
 #include "support/ansi.h"
 #include "support/runtime_error.h"
 #include "testing/fake_console.h"
@@ -89,6 +90,41 @@ TEST(StartupLogoTest, AFailedWriteIsReportedAsAWrite) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 101);
     EXPECT_EQ(FormatReport(end).view(), "Runtime error 101 at 0100:0003.\r\n");
+  }
+}
+
+// A host that keeps the prepared frame it was offered.
+class PreparedHost : public FakeConsoleHost {
+ public:
+  const PreparedFrame* prepared = nullptr;
+  void ShowPrepared(const Screen& screen, const PreparedFrame& frame) override {
+    prepared = &frame;
+    Show(screen);
+  }
+};
+
+// On a terminal the banner's frame was encoded when the program was built:
+// for every character set and kind of erase it is what the encoder makes now
+// of the screen shown, on a terminal of the PC's size.
+TEST(StartupLogoTest, TheBuiltFrameIsWhatTheEncoderMakesNow) {
+  PreparedHost host;
+  Console console{host};
+  StdOutBytes unused;
+  StdOutput out{console, unused, true};
+  StartupLogo(out);
+  ASSERT_NE(host.prepared, nullptr);
+  EXPECT_EQ(host.shows, 1);
+  ExpectSameScreen(*host.prepared->screen, host.shown);
+  for (Charset charset : {Charset::kUtf8, Charset::kCp437, Charset::kAscii}) {
+    for (bool erases_in_colour : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(charset)) +
+                   (erases_in_colour ? ", bce" : ""));
+      FrameEncoder encoder = {charset, erases_in_colour, {}};
+      std::string now(kMaxFrameBytes, '\0');
+      now.resize(EncodeFrame(encoder, host.shown, kScreenColumns, kScreenRows,
+                             now.data()));
+      EXPECT_EQ(PreparedBytes(*host.prepared, charset, erases_in_colour), now);
+    }
   }
 }
 
