@@ -1,6 +1,7 @@
 #include "program/program.h"
 
 #include <initializer_list>
+#include <string_view>
 
 #include "config/config_editor.h"
 #include "door/prerequisites.h"
@@ -126,7 +127,20 @@ int RunProgram(const Platform& platform, const CommandLine& command_line,
     // Every file was given up on the way here, before the report.
     status = end.status;
     // Standard output may be what failed; the status still tells.
-    if (end.report) (void)StdOutWrite(out, FormatReport(end).view());
+    if (end.report) {
+      const RuntimeErrorReport report = FormatReport(end);
+      (void)StdOutWrite(out, report.view());
+      // On a terminal the report is drawn into the screen: where no display
+      // shows it, it is told as an error screen is.
+      if (out.terminal) {
+        std::string_view text = report.view();
+        while (text.ends_with('\n') || text.ends_with('\r'))
+          text.remove_suffix(1);
+        Str255 line = "natalbox: ";
+        line.Append(text);
+        console.host.SayOffScreen(line.view());
+      }
+    }
   }
   if (!text) ShowScreen(console);
   // The exit status already tells how the run ended; a last write that

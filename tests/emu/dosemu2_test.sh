@@ -87,8 +87,9 @@ $(read_back 1)"
 check_eq "ERRORLEVEL after unix" "$(dos_lines "$c/OUT/EL.TXT" | xargs)" 0
 check_status "$c" 1 3
 check_failure_log "$c" "natalbox: 3"
-# The door's runtime error is not drawn on the DOS console either.
-check_eq "what the DOS console showed of the door" "$(between 'CALL 1' 'AFTER 1')" ""
+# No screen is drawn, but the runtime error's report is told, one line.
+check_eq "what the DOS console showed of the door" "$(between 'CALL 1' 'AFTER 1')" \
+  "natalbox: Runtime error 003 at 0220:0001."
 check_eq "SFDOORS.DAT line 16" "$(line_of "$c/OUT/SFDOORS1.TXT" 16)" 3600
 
 # natalbox /T: its report reaches the DOS console whole, as plain text.
