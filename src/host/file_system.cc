@@ -188,9 +188,13 @@ bool Allowed(const char* path, int mode) {
 int FromRoot(const char* path, char* out) {
   char cwd[PATH_MAX] = "";
   // The current directory removed is a directory on the way missing.
-  if (path[0] != '/' && getcwd(cwd, sizeof cwd) == nullptr)
-    return errno == ENOENT ? dos::kPathNotFound
-                           : HostErrorToDos(errno, HostOp::kOpen);
+  if (path[0] != '/' && getcwd(cwd, sizeof cwd) == nullptr) {
+    const int err = errno == ENOENT ? dos::kPathNotFound
+                                    : HostErrorToDos(errno, HostOp::kOpen);
+    // With no root to put it under, the path as asked is all a report has.
+    snprintf(out, PATH_MAX, "%s", path);
+    return err;
+  }
   const bool here = strcmp(path, ".") == 0;
   const int n = path[0] == '/' ? snprintf(out, PATH_MAX, "%s", path)
                 : here         ? snprintf(out, PATH_MAX, "%s", cwd)

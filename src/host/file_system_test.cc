@@ -445,7 +445,9 @@ TEST(PathResolutionTest, TheCurrentDirectoryRemovedIsNoAbsence) {
   EXPECT_EQ(files.OpenReplace("natalbox.dat", &h), dos::kPathNotFound);
   EntryInfo info;
   EXPECT_EQ(files.Inspect("natalbox.dat", &info), dos::kPathNotFound);
+  EXPECT_STREQ(info.host_path, "natalbox.dat") << "a report names the path";
   EXPECT_EQ(files.Inspect(".", &info), dos::kPathNotFound);
+  EXPECT_STREQ(info.host_path, ".");
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
 }
 
