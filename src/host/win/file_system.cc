@@ -1,0 +1,528 @@
+// The host file system on Windows: DOS paths are Windows paths, names are
+// matched without regard to case by the system itself, and a path's bytes
+// are CP437, as the BBS wrote them.
+
+#include "host/file_system.h"
+
+#include <windows.h>
+
+#include <string_view>
+
+#include "host/cp437.h"
+#include "host/win/win_error.h"
+
+namespace {
+
+using OpenFile = HostFileSystem::OpenFile;
+
+// Room for a DOS path of 255 bytes after the longest current directory.
+constexpr int kWidePath = 4096;
+constexpr int kHandles = 4;
+
+enum class Kind { kRead, kAppend, kReplace, kLock };
+
+// What this host keeps of a handle beside the table every host shares:
+// the paths in the system's own characters.
+struct WinFile {
+  Kind kind;
+  wchar_t temp[kWidePath];
+  wchar_t target[kWidePath];
+};
+
+// Zero until used; the console's control handler reaches the replacements
+// through it (RemoveReplacementFiles).
+WinFile win_files[kHandles];
+const HostFileSystem* signal_instance = nullptr;
+
+constexpr DWORD kShareAll =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+int LastError(HostOp op) { return WinErrorToDos(GetLastError(), op); }
+
+bool HasWildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// The DOS path as a full Windows path; beyond the classic limit with the
+// prefix that lifts it. False when it is empty or too long.
+bool FullPath(std::string_view dos_path, wchar_t* out) {
+  if (dos_path.empty() || dos_path.size() >= kWidePath / 2) return false;
+  wchar_t asked[kWidePath / 2 + 1];
+  size_t n = 0;
+  for (char c : dos_path) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    // A control byte is no glyph in a name: it stays itself and the system
+    // refuses it.
+    asked[n++] = byte < 0x80 ? byte : Cp437ToUnicode(byte);
+  }
+  asked[n] = L'\0';
+  constexpr int kPrefix = 8;  // \\?\UNC\ .
+  wchar_t* full = out + kPrefix;
+  const DWORD got = GetFullPathNameW(asked, kWidePath - kPrefix, full, nullptr);
+  if (got == 0 || got >= kWidePath - kPrefix) return false;
+  if (got < MAX_PATH - 12) {  // room for a temporary file's name beside it
+    memmove(out, full, (got + 1) * sizeof(wchar_t));
+    return true;
+  }
+  const bool unc = full[0] == L'\\' && full[1] == L'\\';
+  const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
+  const int prefix_len = unc ? 7 : 4;
+  memmove(out + prefix_len, full + (unc ? 1 : 0),
+          (got + 1 - (unc ? 1 : 0)) * sizeof(wchar_t));
+  memcpy(out, prefix, prefix_len * sizeof(wchar_t));
+  return true;
+}
+
+// A Windows path in the CP437 bytes the program shows; '?' for a character
+// the PC's set lacks.
+void ToDosBytes(const wchar_t* path, char* out, size_t size) {
+  if (wcsncmp(path, L"\\\\?\\", 4) == 0) path += 4;
+  size_t n = 0;
+  for (; *path != L'\0' && n + 1 < size; ++path) {
+    const int byte = *path < 0x80 ? *path : UnicodeToCp437(*path);
+    out[n++] = static_cast<char>(byte < 0 ? '?' : byte);
+  }
+  out[n] = '\0';
+}
+
+// A path ending in a separator names the directory itself.
+bool EndsInSeparator(const wchar_t* path) {
+  const size_t n = wcslen(path);
+  return n > 0 && path[n - 1] == L'\\';
+}
+
+int Attributes(const wchar_t* path, DWORD* attributes) {
+  *attributes = GetFileAttributesW(path);
+  return *attributes == INVALID_FILE_ATTRIBUTES ? LastError(HostOp::kOpen)
+                                                : dos::kOk;
+}
+
+// Only a file on disk is read or written: a directory or a device in a
+// file's place is refused.
+int OpenDiskFile(const wchar_t* path, DWORD access, HANDLE* h) {
+  *h = CreateFileW(path, access, kShareAll, nullptr, OPEN_EXISTING,
+                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (*h == INVALID_HANDLE_VALUE) return LastError(HostOp::kOpen);
+  if (GetFileType(*h) != FILE_TYPE_DISK) {
+    CloseHandle(*h);
+    return dos::kAccessDenied;
+  }
+  return dos::kOk;
+}
+
+// Whether the handle may be had; nothing is changed.
+bool MayOpen(const wchar_t* path, DWORD access, DWORD flags) {
+  const HANDLE h = CreateFileW(path, access, kShareAll, nullptr, OPEN_EXISTING,
+                               flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+// The file a replacement goes to: through a link, the link's target, so
+// that the sysop's layout stays. `target` holds the full path on entry.
+int FindReplaceTarget(wchar_t* target) {
+  DWORD attributes = 0;
+  if (Attributes(target, &attributes) != dos::kOk) {
+    // A new file: its directory must be there.
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? dos::kOk
+                                                  : LastError(HostOp::kOpen);
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return dos::kAccessDenied;
+  // The new file must not slip past what the old one forbids.
+  if (attributes & FILE_ATTRIBUTE_READONLY) return dos::kAccessDenied;
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return dos::kOk;
+  const HANDLE h = CreateFileW(target, FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastError(HostOp::kOpen);
+  const DWORD n = GetFinalPathNameByHandleW(h, target, kWidePath, 0);
+  const int err = n == 0 || n >= kWidePath ? LastError(HostOp::kOpen) : 0;
+  CloseHandle(h);
+  return err;
+}
+
+// The offset of the name after the last separator.
+size_t NameOffset(const wchar_t* path) {
+  const wchar_t* slash = wcsrchr(path, L'\\');
+  return slash == nullptr ? 0 : static_cast<size_t>(slash - path + 1);
+}
+
+// A new file beside the target, named by the process and a count so that
+// two runs never meet.
+int CreateTemp(WinFile& w, HANDLE* h) {
+  const size_t dir = NameOffset(w.target);
+  if (dir + 32 >= kWidePath) return dos::kPathNotFound;
+  memcpy(w.temp, w.target, dir * sizeof(wchar_t));
+  static unsigned count = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    swprintf(w.temp + dir, 32, L".natalbox-%lx-%x", GetCurrentProcessId(),
+             count++);
+    *h = CreateFileW(w.temp, GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
+                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (*h != INVALID_HANDLE_VALUE) return dos::kOk;
+    if (GetLastError() != ERROR_FILE_EXISTS) return LastError(HostOp::kOpen);
+  }
+  return dos::kAccessDenied;
+}
+
+// Puts a finished replacement in place of its target: its bytes on disk
+// before the move, the move on disk when it returns. The new file goes on
+// any failure.
+int CommitReplacement(HANDLE h, const WinFile& w) {
+  int err = dos::kOk;
+  if (!FlushFileBuffers(h)) err = LastError(HostOp::kWrite);
+  if (!CloseHandle(h) && err == dos::kOk) err = LastError(HostOp::kWrite);
+  if (err == dos::kOk &&
+      !MoveFileExW(w.temp, w.target,
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    err = LastError(HostOp::kWrite);
+  if (err != dos::kOk) DeleteFileW(w.temp);
+  return err;
+}
+
+// A lock among the program's runs: a mutex named after the entry's final
+// path, letter case folded. Windows locks no directory, and a lock on a
+// file's bytes would stop the BBS reading them; the mutex is let go when
+// its process dies, as the Linux lock is.
+int NameLock(const wchar_t* path, wchar_t* name) {
+  const HANDLE h =
+      CreateFileW(path, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastError(HostOp::kOpen);
+  wchar_t final_path[kWidePath];
+  const DWORD n = GetFinalPathNameByHandleW(h, final_path, kWidePath, 0);
+  const int err = n == 0 || n >= kWidePath ? LastError(HostOp::kOpen) : 0;
+  CloseHandle(h);
+  if (err != dos::kOk) return err;
+  LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, final_path,
+               static_cast<int>(n), final_path, static_cast<int>(n));
+  // Object names are short: the path goes in as its FNV-1a hash.
+  unsigned long long hash = 14695981039346656037ull;
+  for (DWORD i = 0; i < n; ++i) {
+    hash ^= final_path[i];
+    hash *= 1099511628211ull;
+  }
+  swprintf(name, 64, L"Local\\natalbox-lock-%016llx", hash);
+  return dos::kOk;
+}
+
+HANDLE AsHandle(int fd) { return LongToHandle(fd); }
+int AsFd(HANDLE h) { return HandleToLong(h); }
+
+}  // namespace
+
+HostFileSystem::HostFileSystem() {
+  static_assert(kMaxHandles == kHandles);
+  for (OpenFile& f : open_files_) f.in_use = false;
+  for (ResolvedDirectory& d : directories_.entries) d.asked_length = 0;
+  directories_.next = 0;
+  signal_instance = this;
+}
+
+HostFileSystem::~HostFileSystem() {
+  if (signal_instance == this) signal_instance = nullptr;
+}
+
+int HostFileSystem::NewHandle() {
+  for (int h = 0; h < kMaxHandles; ++h) {
+    if (!open_files_[h].in_use) {
+      open_files_[h].in_use = true;
+      open_files_[h].fd = -1;
+      open_files_[h].replace = false;
+      return h;
+    }
+  }
+  return -1;
+}
+
+HostFileSystem::OpenFile* HostFileSystem::Get(int handle) {
+  if (handle < 0 || handle >= kMaxHandles || !open_files_[handle].in_use)
+    return nullptr;
+  return &open_files_[handle];
+}
+
+int HostFileSystem::Adopt(int fd, int* handle) {
+  const int h = NewHandle();
+  if (h < 0) {
+    CloseHandle(AsHandle(fd));
+    return dos::kTooManyOpenFiles;
+  }
+  open_files_[h].fd = fd;
+  win_files[h].kind = Kind::kRead;
+  *handle = h;
+  return dos::kOk;
+}
+
+int HostFileSystem::Exists(std::string_view path) {
+  if (path.empty()) return dos::kFileNotFound;  // no name, no entry
+  wchar_t full[kWidePath];
+  if (!FullPath(path, full)) return dos::kPathNotFound;
+  if (EndsInSeparator(full) || !HasWildcard(path)) {
+    DWORD attributes = 0;
+    if (Attributes(full, &attributes) == dos::kOk)
+      return EndsInSeparator(full) && !(attributes & FILE_ATTRIBUTE_DIRECTORY)
+                 ? dos::kFileNotFound
+                 : dos::kOk;
+  } else {
+    WIN32_FIND_DATAW found;
+    const HANDLE h = FindFirstFileW(full, &found);
+    if (h != INVALID_HANDLE_VALUE) {
+      FindClose(h);
+      return dos::kOk;
+    }
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+      error == ERROR_INVALID_NAME || error == ERROR_NO_MORE_FILES)
+    return dos::kFileNotFound;
+  return WinErrorToDos(error, HostOp::kOpen);
+}
+
+int HostFileSystem::OpenRead(std::string_view path, int* handle) {
+  wchar_t full[kWidePath];
+  if (!FullPath(path, full)) return dos::kPathNotFound;
+  HANDLE h;
+  if (int err = OpenDiskFile(full, GENERIC_READ, &h)) return err;
+  return Adopt(AsFd(h), handle);
+}
+
+int HostFileSystem::Read(int handle, char* buf, int n, int* got) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  DWORD r = 0;
+  if (!ReadFile(AsHandle(f->fd), buf, static_cast<DWORD>(n), &r, nullptr))
+    return LastError(HostOp::kRead);
+  *got = static_cast<int>(r);
+  return dos::kOk;
+}
+
+int HostFileSystem::OpenReplace(std::string_view path, int* handle) {
+  const int h = NewHandle();
+  if (h < 0) return dos::kTooManyOpenFiles;
+  WinFile& w = win_files[h];
+  w.kind = Kind::kReplace;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  int err = FullPath(path, w.target) ? FindReplaceTarget(w.target)
+                                     : dos::kPathNotFound;
+  // The control handler may look at the entry once it is a replacement.
+  if (err == dos::kOk) err = CreateTemp(w, &file);
+  if (err != dos::kOk) {
+    open_files_[h].in_use = false;
+    return err;
+  }
+  open_files_[h].fd = AsFd(file);
+  open_files_[h].replace = true;
+  *handle = h;
+  return dos::kOk;
+}
+
+int HostFileSystem::OpenAppend(std::string_view path, int* handle) {
+  wchar_t full[kWidePath];
+  if (!FullPath(path, full)) return dos::kPathNotFound;
+  HANDLE h;
+  // Without the right to write anywhere but the end, writers on several
+  // nodes each land whole at the end.
+  if (int err = OpenDiskFile(full, FILE_GENERIC_READ | FILE_APPEND_DATA, &h))
+    return err;
+  if (int err = Adopt(AsFd(h), handle)) return err;
+  win_files[*handle].kind = Kind::kAppend;
+  return dos::kOk;
+}
+
+int HostFileSystem::Size(int handle, long long* size) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  LARGE_INTEGER s;
+  if (!GetFileSizeEx(AsHandle(f->fd), &s)) return LastError(HostOp::kRead);
+  *size = s.QuadPart;
+  return dos::kOk;
+}
+
+int HostFileSystem::ReadAt(int handle, long long offset, char* buf, int n,
+                           int* got) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  const HANDLE h = AsHandle(f->fd);
+  // A read at an offset moves the file's position; Tell must not see it.
+  LARGE_INTEGER zero = {}, at = {};
+  if (!SetFilePointerEx(h, zero, &at, FILE_CURRENT))
+    return LastError(HostOp::kRead);
+  OVERLAPPED where = {};
+  where.Offset = static_cast<DWORD>(offset);
+  where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD r = 0;
+  int err = dos::kOk;
+  if (!ReadFile(h, buf, static_cast<DWORD>(n), &r, &where) &&
+      GetLastError() != ERROR_HANDLE_EOF)
+    err = LastError(HostOp::kRead);
+  if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && err == dos::kOk)
+    err = LastError(HostOp::kRead);
+  *got = static_cast<int>(r);
+  return err;
+}
+
+// The end is set where the position stands, so the position is put back
+// after; as a Seek, it ends an append handle's writing at the end.
+int HostFileSystem::Truncate(int handle, long long size) {
+  long long at = 0;
+  if (int err = Tell(handle, &at)) return err;
+  if (int err = Seek(handle, size)) return err;
+  if (!SetEndOfFile(AsHandle(open_files_[handle].fd)))
+    return LastError(HostOp::kWrite);
+  return Seek(handle, at);
+}
+
+int HostFileSystem::Seek(int handle, long long offset) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  if (win_files[handle].kind == Kind::kAppend) {
+    // From here on writes land where asked: the same file, opened anew
+    // with the right to write anywhere.
+    const HANDLE any =
+        ReOpenFile(AsHandle(f->fd), GENERIC_READ | GENERIC_WRITE, kShareAll, 0);
+    if (any == INVALID_HANDLE_VALUE) return LastError(HostOp::kRead);
+    CloseHandle(AsHandle(f->fd));
+    f->fd = AsFd(any);
+    win_files[handle].kind = Kind::kRead;
+  }
+  LARGE_INTEGER at;
+  at.QuadPart = offset;
+  if (!SetFilePointerEx(AsHandle(f->fd), at, nullptr, FILE_BEGIN))
+    return LastError(HostOp::kRead);
+  return dos::kOk;
+}
+
+int HostFileSystem::Tell(int handle, long long* offset) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  LARGE_INTEGER zero = {}, at = {};
+  if (!SetFilePointerEx(AsHandle(f->fd), zero, &at, FILE_CURRENT))
+    return LastError(HostOp::kRead);
+  *offset = at.QuadPart;
+  return dos::kOk;
+}
+
+int HostFileSystem::Write(int handle, const char* buf, int n) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  while (n > 0) {
+    DWORD w = 0;
+    if (!WriteFile(AsHandle(f->fd), buf, static_cast<DWORD>(n), &w, nullptr))
+      return LastError(HostOp::kWrite);
+    if (w == 0) return dos::kDiskWriteError;
+    buf += w;
+    n -= static_cast<int>(w);
+  }
+  return dos::kOk;
+}
+
+int HostFileSystem::Close(int handle) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return dos::kInvalidHandle;
+  const HANDLE h = AsHandle(f->fd);
+  int err = dos::kOk;
+  switch (win_files[handle].kind) {
+    case Kind::kReplace:
+      err = CommitReplacement(h, win_files[handle]);
+      break;
+    case Kind::kLock:
+      ReleaseMutex(h);
+      [[fallthrough]];
+    case Kind::kRead:
+    case Kind::kAppend:
+      if (!CloseHandle(h)) err = LastError(HostOp::kWrite);
+  }
+  f->in_use = false;
+  return err;
+}
+
+void HostFileSystem::Discard(int handle) {
+  OpenFile* f = Get(handle);
+  if (f == nullptr) return;
+  if (win_files[handle].kind == Kind::kLock) ReleaseMutex(AsHandle(f->fd));
+  CloseHandle(AsHandle(f->fd));
+  if (f->replace) DeleteFileW(win_files[handle].temp);
+  f->in_use = false;
+}
+
+int HostFileSystem::Inspect(std::string_view path, EntryInfo* info) {
+  *info = {};
+  wchar_t full[kWidePath];
+  if (!FullPath(path, full)) return dos::kPathNotFound;
+  ToDosBytes(full, info->host_path, sizeof info->host_path);
+  DWORD attributes = 0;
+  if (int err = Attributes(full, &attributes)) return err;
+  const bool directory = attributes & FILE_ATTRIBUTE_DIRECTORY;
+  if (directory) {
+    info->kind = EntryInfo::Kind::kDirectory;
+    info->readable =
+        MayOpen(full, FILE_LIST_DIRECTORY, FILE_FLAG_BACKUP_SEMANTICS);
+    info->writable = MayOpen(full, FILE_ADD_FILE | FILE_DELETE_CHILD,
+                             FILE_FLAG_BACKUP_SEMANTICS);
+    return dos::kOk;
+  }
+  HANDLE h;
+  const int open_err = OpenDiskFile(full, FILE_READ_ATTRIBUTES, &h);
+  if (open_err == dos::kAccessDenied) {
+    info->kind = EntryInfo::Kind::kOther;
+    return dos::kOk;
+  }
+  if (open_err != dos::kOk) return open_err;
+  CloseHandle(h);
+  info->kind = EntryInfo::Kind::kFile;
+  info->readable = MayOpen(full, GENERIC_READ, 0);
+  info->writable = !(attributes & FILE_ATTRIBUTE_READONLY) &&
+                   MayOpen(full, GENERIC_WRITE, 0);
+  if (info->writable) {
+    // The directory a rewrite's new file would be made in.
+    wchar_t target[kWidePath];
+    memcpy(target, full, sizeof full);
+    if (int err = FindReplaceTarget(target)) return err;
+    target[NameOffset(target)] = L'\0';
+    info->replaceable =
+        MayOpen(target, FILE_ADD_FILE, FILE_FLAG_BACKUP_SEMANTICS);
+  }
+  return dos::kOk;
+}
+
+int HostFileSystem::OpenLock(std::string_view path, int timeout_ms,
+                             int* handle) {
+  wchar_t full[kWidePath];
+  if (!FullPath(path, full)) return dos::kPathNotFound;
+  DWORD attributes = 0;
+  if (int err = Attributes(full, &attributes)) return err;
+  wchar_t name[64];
+  if (int err = NameLock(full, name)) return err;
+  const int h = NewHandle();
+  if (h < 0) return dos::kTooManyOpenFiles;
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+  // An abandoned mutex is one whose run was killed: it is ours now.
+  const DWORD waited =
+      mutex == nullptr
+          ? WAIT_FAILED
+          : WaitForSingleObject(mutex, static_cast<DWORD>(timeout_ms));
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    const int err =
+        waited == WAIT_TIMEOUT ? dos::kLockViolation : LastError(HostOp::kOpen);
+    if (mutex != nullptr) CloseHandle(mutex);
+    open_files_[h].in_use = false;
+    return err;
+  }
+  open_files_[h].fd = AsFd(mutex);
+  win_files[h].kind = Kind::kLock;
+  *handle = h;
+  return dos::kOk;
+}
+
+// Runs in the console's control handler, on a thread of its own, while the
+// program's thread may be anywhere: the new file goes when its handle does.
+void HostFileSystem::RemoveReplacementFiles() const {
+  for (int h = 0; h < kMaxHandles; ++h) {
+    if (open_files_[h].in_use && open_files_[h].replace)
+      DeleteFileW(win_files[h].temp);
+  }
+}
+
+void RemoveReplacementFiles() {
+  if (signal_instance != nullptr) signal_instance->RemoveReplacementFiles();
+}

@@ -1,0 +1,279 @@
+#include "host/file_system.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <future>
+#include <string>
+#include <thread>
+
+namespace {
+
+// A directory of its own below the system's temporary one, removed after.
+class WinFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char base[MAX_PATH];
+    ASSERT_GT(GetTempPathA(sizeof base, base), 0u);
+    dir_ = std::string(base) + "natalbox-test-" +
+           std::to_string(GetCurrentProcessId()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr));
+  }
+  void TearDown() override {
+    WIN32_FIND_DATAA found;
+    const HANDLE h = FindFirstFileA((dir_ + "\\*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string path = dir_ + "\\" + found.cFileName;
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          RemoveDirectoryA(path.c_str());
+        else
+          DeleteFileA(path.c_str());
+      } while (FindNextFileA(h, &found));
+      FindClose(h);
+    }
+    RemoveDirectoryA(dir_.c_str());
+  }
+
+  std::string Path(const char* name) const { return dir_ + "\\" + name; }
+
+  void Put(const char* name, const std::string& bytes) const {
+    const HANDLE h = CreateFileA(Path(name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                 CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD w = 0;
+    ASSERT_TRUE(WriteFile(h, bytes.data(), bytes.size(), &w, nullptr));
+    CloseHandle(h);
+  }
+
+  std::string Get(const char* name) const {
+    const HANDLE h =
+        CreateFileA(Path(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<none>";
+    char buf[256];
+    DWORD got = 0;
+    ReadFile(h, buf, sizeof buf, &got, nullptr);
+    CloseHandle(h);
+    return std::string(buf, got);
+  }
+
+  // The names in the directory, in the order the system lists them.
+  std::string Names() const {
+    std::string names;
+    WIN32_FIND_DATAA found;
+    const HANDLE h = FindFirstFileA((dir_ + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::string name = found.cFileName;
+      if (name != "." && name != "..") names += name + " ";
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return names;
+  }
+
+  std::string dir_;
+  HostFileSystem fs_;
+};
+
+TEST_F(WinFileSystemTest, NamesAreFoundWhateverTheirCase) {
+  Put("door.sys", "caller\r\n");
+  EXPECT_EQ(fs_.Exists(Path("DOOR.SYS")), dos::kOk);
+  EXPECT_EQ(fs_.Exists(Path("D*.S?S")), dos::kOk);
+  EXPECT_EQ(fs_.Exists(dir_ + "\\"), dos::kOk);
+  EXPECT_EQ(fs_.Exists(Path("DOOR.SYS\\")), dos::kFileNotFound);
+  EXPECT_EQ(fs_.Exists(Path("*.DAT")), dos::kFileNotFound);
+  EXPECT_EQ(fs_.Exists(Path("NONE\\DOOR.SYS")), dos::kFileNotFound);
+  int h = -1;
+  ASSERT_EQ(fs_.OpenRead(Path("Door.Sys"), &h), dos::kOk);
+  char buf[16];
+  int got = 0;
+  ASSERT_EQ(fs_.Read(h, buf, sizeof buf, &got), dos::kOk);
+  EXPECT_EQ(std::string(buf, got), "caller\r\n");
+  ASSERT_EQ(fs_.Read(h, buf, sizeof buf, &got), dos::kOk);
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(fs_.Close(h), dos::kOk);
+}
+
+TEST_F(WinFileSystemTest, OpeningTellsWhatIsMissingOrRefused) {
+  int h = -1;
+  EXPECT_EQ(fs_.OpenRead(Path("NONE.TXT"), &h), dos::kFileNotFound);
+  EXPECT_EQ(fs_.OpenRead(Path("NONE\\X.TXT"), &h), dos::kPathNotFound);
+  EXPECT_EQ(fs_.OpenRead(dir_, &h), dos::kAccessDenied);
+  EXPECT_EQ(fs_.OpenAppend(Path("NONE.TXT"), &h), dos::kFileNotFound);
+  EXPECT_EQ(fs_.OpenReplace(Path("NONE\\X.TXT"), &h), dos::kPathNotFound);
+  EXPECT_EQ(fs_.OpenReplace(dir_, &h), dos::kAccessDenied);
+  EXPECT_EQ(fs_.Read(3, nullptr, 0, nullptr), dos::kInvalidHandle);
+  EXPECT_EQ(Names(), "");
+}
+
+TEST_F(WinFileSystemTest, AReplacementTakesTheOldNameWhenClosed) {
+  Put("SFBDAY.BBS", "old");
+  int h = -1;
+  ASSERT_EQ(fs_.OpenReplace(Path("sfbday.bbs"), &h), dos::kOk);
+  ASSERT_EQ(fs_.Write(h, "new text", 8), dos::kOk);
+  EXPECT_EQ(Get("SFBDAY.BBS"), "old");  // nothing seen before the close
+  ASSERT_EQ(fs_.Close(h), dos::kOk);
+  EXPECT_EQ(Get("SFBDAY.BBS"), "new text");
+  // The name on disk stays as it was, and no other file is left.
+  EXPECT_EQ(Names(), "SFBDAY.BBS ");
+
+  ASSERT_EQ(fs_.OpenReplace(Path("NEW.CLR"), &h), dos::kOk);
+  ASSERT_EQ(fs_.Write(h, "x", 1), dos::kOk);
+  ASSERT_EQ(fs_.Close(h), dos::kOk);
+  EXPECT_EQ(Get("NEW.CLR"), "x");
+}
+
+TEST_F(WinFileSystemTest, AReplacementGivenUpOrFailedLeavesTheOldFile) {
+  Put("LIST.DAT", "old");
+  int h = -1;
+  ASSERT_EQ(fs_.OpenReplace(Path("LIST.DAT"), &h), dos::kOk);
+  ASSERT_EQ(fs_.Write(h, "new", 3), dos::kOk);
+  fs_.Discard(h);
+  EXPECT_EQ(Get("LIST.DAT"), "old");
+  EXPECT_EQ(Names(), "LIST.DAT ");
+
+  // The move fails on a directory put in the file's place meanwhile; its
+  // new file goes.
+  ASSERT_EQ(fs_.OpenReplace(Path("LIST.DAT"), &h), dos::kOk);
+  ASSERT_EQ(fs_.Write(h, "new", 3), dos::kOk);
+  ASSERT_TRUE(DeleteFileA(Path("LIST.DAT").c_str()));
+  ASSERT_TRUE(CreateDirectoryA(Path("LIST.DAT").c_str(), nullptr));
+  EXPECT_EQ(fs_.Close(h), dos::kAccessDenied);
+  EXPECT_EQ(Names(), "LIST.DAT ");
+}
+
+TEST_F(WinFileSystemTest, AReadOnlyFileIsNoTargetForAReplacement) {
+  Put("LIST.DAT", "old");
+  ASSERT_TRUE(
+      SetFileAttributesA(Path("LIST.DAT").c_str(), FILE_ATTRIBUTE_READONLY));
+  int h = -1;
+  EXPECT_EQ(fs_.OpenReplace(Path("LIST.DAT"), &h), dos::kAccessDenied);
+  EXPECT_EQ(Get("LIST.DAT"), "old");
+  EXPECT_EQ(Names(), "LIST.DAT ");
+}
+
+TEST_F(WinFileSystemTest, TheControlHandlerRemovesOpenReplacements) {
+  Put("LIST.DAT", "old");
+  int h = -1;
+  ASSERT_EQ(fs_.OpenReplace(Path("LIST.DAT"), &h), dos::kOk);
+  ASSERT_EQ(fs_.Write(h, "new", 3), dos::kOk);
+  RemoveReplacementFiles();
+  fs_.Discard(h);
+  EXPECT_EQ(Names(), "LIST.DAT ");
+  EXPECT_EQ(Get("LIST.DAT"), "old");
+}
+
+TEST_F(WinFileSystemTest, AppendsLandAtTheEndUntilASeek) {
+  Put("CALLERS.LOG", "one\r\n\x1a");
+  int h = -1;
+  ASSERT_EQ(fs_.OpenAppend(Path("callers.log"), &h), dos::kOk);
+  long long size = 0;
+  ASSERT_EQ(fs_.Size(h, &size), dos::kOk);
+  EXPECT_EQ(size, 6);
+  char tail[4];
+  int got = 0;
+  ASSERT_EQ(fs_.ReadAt(h, 3, tail, sizeof tail, &got), dos::kOk);
+  EXPECT_EQ(std::string(tail, got), "\r\n\x1a");
+  long long at = -1;
+  ASSERT_EQ(fs_.Tell(h, &at), dos::kOk);
+  EXPECT_EQ(at, 0);  // a read at an offset moves nothing
+  ASSERT_EQ(fs_.Write(h, "A", 1), dos::kOk);
+  ASSERT_EQ(fs_.Tell(h, &at), dos::kOk);
+  EXPECT_EQ(at, 7);
+  ASSERT_EQ(fs_.Seek(h, 5), dos::kOk);
+  ASSERT_EQ(fs_.Write(h, "two", 3), dos::kOk);
+  ASSERT_EQ(fs_.Tell(h, &at), dos::kOk);
+  EXPECT_EQ(at, 8);
+  ASSERT_EQ(fs_.Truncate(h, 7), dos::kOk);
+  ASSERT_EQ(fs_.Tell(h, &at), dos::kOk);
+  EXPECT_EQ(at, 8);
+  ASSERT_EQ(fs_.Close(h), dos::kOk);
+  EXPECT_EQ(Get("CALLERS.LOG"), "one\r\ntw");
+}
+
+// Another run's lock, held by a thread of its own: a mutex is its owner
+// thread's, which may take it again.
+class OtherRun {
+ public:
+  OtherRun(const std::string& path) {
+    thread_ = std::thread([this, path] {
+      HostFileSystem fs;
+      int h = -1;
+      result_ = fs.OpenLock(path, 0, &h);
+      taken_.set_value();
+      release_.get_future().wait();
+      if (result_ == dos::kOk) fs.Close(h);
+    });
+    taken_.get_future().wait();
+  }
+  ~OtherRun() {
+    release_.set_value();
+    thread_.join();
+  }
+  int result() const { return result_; }
+
+ private:
+  std::promise<void> taken_;
+  std::promise<void> release_;
+  int result_ = -1;
+  std::thread thread_;
+};
+
+TEST_F(WinFileSystemTest, ALockWaitsItsTimeThenGivesLockViolation) {
+  Put("CALLERS.LOG", "");
+  char cwd[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
+  int h = -1;
+  {
+    // The same directory, spelt another way.
+    OtherRun other(".");
+    ASSERT_EQ(other.result(), dos::kOk);
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(fs_.OpenLock(CharUpperA(cwd), 300, &h), dos::kLockViolation);
+    const ULONGLONG waited = GetTickCount64() - start;
+    EXPECT_GE(waited, 250u);
+    EXPECT_LT(waited, 3000u);
+    // A file's lock is its own.
+    ASSERT_EQ(fs_.OpenLock(Path("callers.log"), 0, &h), dos::kOk);
+    EXPECT_EQ(fs_.Close(h), dos::kOk);
+  }
+  // The other run's lock went with its handle.
+  ASSERT_EQ(fs_.OpenLock(cwd, 0, &h), dos::kOk);
+  {
+    OtherRun other(Path("CALLERS.LOG"));
+    EXPECT_EQ(other.result(), dos::kOk);
+    OtherRun third(".");
+    EXPECT_EQ(third.result(), dos::kLockViolation);
+  }
+  EXPECT_EQ(fs_.Close(h), dos::kOk);
+  EXPECT_EQ(fs_.OpenLock(Path("NONE"), 0, &h), dos::kFileNotFound);
+}
+
+TEST_F(WinFileSystemTest, InspectTellsKindRightsAndTheFullPath) {
+  Put("Door.Sys", "");
+  Put("FIXED.TXT", "");
+  ASSERT_TRUE(
+      SetFileAttributesA(Path("FIXED.TXT").c_str(), FILE_ATTRIBUTE_READONLY));
+  EntryInfo info;
+  ASSERT_EQ(fs_.Inspect(Path("DOOR.SYS"), &info), dos::kOk);
+  EXPECT_EQ(info.kind, EntryInfo::Kind::kFile);
+  EXPECT_TRUE(info.readable);
+  EXPECT_TRUE(info.writable);
+  EXPECT_TRUE(info.replaceable);
+  EXPECT_EQ(std::string(info.host_path), Path("DOOR.SYS"));
+  ASSERT_EQ(fs_.Inspect(Path("fixed.txt"), &info), dos::kOk);
+  EXPECT_FALSE(info.writable);
+  EXPECT_FALSE(info.replaceable);
+  ASSERT_EQ(fs_.Inspect(dir_, &info), dos::kOk);
+  EXPECT_EQ(info.kind, EntryInfo::Kind::kDirectory);
+  EXPECT_TRUE(info.readable);
+  EXPECT_TRUE(info.writable);
+  EXPECT_EQ(fs_.Inspect(Path("NONE"), &info), dos::kFileNotFound);
+  EXPECT_EQ(std::string(info.host_path), Path("NONE"));
+  EXPECT_EQ(fs_.Inspect(Path("NONE\\X"), &info), dos::kPathNotFound);
+}
+
+}  // namespace
