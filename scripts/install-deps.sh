@@ -3,7 +3,8 @@
 # them that are missing, through apt-get as root or with sudo.
 #
 #   scripts/install-deps.sh build    building the door
-#   scripts/install-deps.sh test     building it and running every test
+#   scripts/install-deps.sh test     building it and running every test,
+#                                    the Windows build under wine too
 #   scripts/install-deps.sh render   building it and rendering bulletins
 set -euo pipefail
 
@@ -12,7 +13,7 @@ case ${1:-} in
   build) packages=("${build[@]}") ;;
   test)
     packages=("${build[@]}" pkg-config libgtest-dev libvterm-dev faketime util-linux tmux clang
-      dpkg-dev groff-base lintian)
+      dpkg-dev groff-base lintian g++-mingw-w64-x86-64-posix wine64)
     ;;
   render) packages=("${build[@]}" ansilove) ;;
   *)

@@ -452,6 +452,11 @@ int HostFileSystem::Inspect(std::string_view path, EntryInfo* info) {
   ToDosBytes(full, info->host_path, sizeof info->host_path);
   DWORD attributes = 0;
   if (int err = Attributes(full, &attributes)) return err;
+  // Found: each component as it is spelt on disk.
+  wchar_t on_disk[kWidePath];
+  const DWORD n = GetLongPathNameW(full, on_disk, kWidePath);
+  if (n > 0 && n < kWidePath)
+    ToDosBytes(on_disk, info->host_path, sizeof info->host_path);
   const bool directory = attributes & FILE_ATTRIBUTE_DIRECTORY;
   if (directory) {
     info->kind = EntryInfo::Kind::kDirectory;

@@ -263,7 +263,7 @@ TEST_F(WinFileSystemTest, InspectTellsKindRightsAndTheFullPath) {
   EXPECT_TRUE(info.readable);
   EXPECT_TRUE(info.writable);
   EXPECT_TRUE(info.replaceable);
-  EXPECT_EQ(std::string(info.host_path), Path("DOOR.SYS"));
+  EXPECT_EQ(std::string(info.host_path), Path("Door.Sys"));
   ASSERT_EQ(fs_.Inspect(Path("fixed.txt"), &info), dos::kOk);
   EXPECT_FALSE(info.writable);
   EXPECT_FALSE(info.replaceable);

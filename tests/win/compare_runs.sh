@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Runs the Linux door and natalbox.exe under wine on the same BBS trees and
+# compares what they leave: every file byte for byte, standard output and
+# the exit status. The Windows trees lie below the prefix's drive C and are
+# reached by DOS paths (C:\SF\NODE1, the editor's defaults); the Linux
+# trees reach the same paths through a C: link in the door's directory.
+# Usage: compare_runs.sh LINUX_PROGRAM WINDOWS_PROGRAM
+set -euo pipefail
+linux=$(realpath "$1")
+exe=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+scratch=$(mktemp -d /tmp/natalbox-compare-XXXXXX)
+if [ -z "${WINEPREFIX:-}" ]; then
+  export WINEPREFIX=$scratch/prefix
+  trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+else
+  trap 'rm -rf "$scratch" "$WINEPREFIX/drive_c/SF"' EXIT
+fi
+"$here/wine_run.sh" "$exe" --version >/dev/null  # sets the prefix up
+drive=$WINEPREFIX/drive_c
+today=$(date +%m-%d)
+failed=0
+
+# A BBS tree below $1: the sample caller, born on $2, the editor's default
+# settings, and what the case changes after.
+make_tree() {
+  local root=$1 born=$2
+  mkdir -p "$root/SF/NODE1" "$root/SF/WORK" "$root/SF/DISPLAY" "$root/SF/NATALBOX"
+  cp "$top/sample/node1/DOOR.SYS" "$top/sample/node1/SFDOORS.DAT" "$root/SF/NODE1/"
+  sed -i "32s/^[0-9][0-9]-[0-9][0-9]/$born/" "$root/SF/NODE1/DOOR.SYS"
+  cp "$top/sample/work/CALLERS.LOG" "$root/SF/WORK/"
+  printf 'C:\\SF\\WORK\r\nC:\\SF\\DISPLAY\r\n30\r\nY\r\n5\r\n' >"$root/SF/NATALBOX/natalbox.cfg"
+}
+
+# Runs both programs in the door's directory of their trees with the
+# arguments given, and compares.
+run_both() {
+  local name=$1
+  shift
+  local status_linux=0 status_win=0
+  (cd "$scratch/linux/SF/NATALBOX" && exec setsid "$linux" "$@") \
+    </dev/null >"$scratch/out.linux" 2>/dev/null || status_linux=$?
+  (cd "$drive/SF/NATALBOX" && exec setsid "$here/wine_run.sh" "$exe" "$@") \
+    </dev/null >"$scratch/out.win" 2>/dev/null || status_win=$?
+  local problems=()
+  [ "$status_linux" = "$status_win" ] || problems+=("status $status_linux on Linux, $status_win on Windows")
+  cmp -s "$scratch/out.linux" "$scratch/out.win" || problems+=("standard output differs")
+  diff -r --no-dereference -x 'C:' "$scratch/linux/SF" "$drive/SF" >"$scratch/diff" 2>&1 ||
+    problems+=("files differ: $(head -c 300 "$scratch/diff" | tr '\n' ' ')")
+  if [ ${#problems[@]} -eq 0 ]; then
+    echo "same on both: $name (status $status_linux)"
+  else
+    echo "DIFFERENT: $name: ${problems[*]}" >&2
+    failed=1
+  fi
+}
+
+# A case: a fresh tree on each side, changed alike by the commands given
+# (run in the tree's top, $PWD), then the run.
+new_case() {
+  local born=$1 change=$2
+  rm -rf "$scratch/linux" "$drive/SF"
+  make_tree "$scratch/linux" "$born"
+  make_tree "$drive" "$born"
+  (cd "$scratch/linux" && eval "$change")
+  (cd "$drive" && eval "$change")
+  ln -s "$scratch/linux" "$scratch/linux/SF/NATALBOX/C:"
+}
+
+new_case "$today" :
+run_both "served" 'C:\SF\NODE1'
+run_both "already served" 'C:\SF\NODE1'
+new_case "$today" 'sed -i "15s/.*/1\r/" SF/NODE1/DOOR.SYS'
+run_both "served below the minimum" 'C:\SF\NODE1'
+new_case 01-01 :
+run_both "not the birthday" 'C:\SF\NODE1'
+run_both "no argument"
+new_case "$today" 'rm SF/NODE1/DOOR.SYS'
+run_both "no DOOR.SYS" 'C:\SF\NODE1'
+new_case "$today" 'rm SF/NODE1/SFDOORS.DAT'
+run_both "no SFDOORS.DAT" 'C:\SF\NODE1'
+new_case "$today" 'rm SF/NATALBOX/natalbox.cfg'
+run_both "no natalbox.cfg" 'C:\SF\NODE1'
+new_case "$today" 'rmdir SF/DISPLAY'
+run_both "run-time error: no display directory" 'C:\SF\NODE1'
+new_case "$today" 'rm SF/WORK/CALLERS.LOG && mkdir SF/WORK/CALLERS.LOG'
+run_both "run-time error: CALLERS.LOG a directory" 'C:\SF\NODE1'
+new_case "$today" 'printf "garbage\r\n" >SF/NATALBOX/natalbox.dat'
+run_both "a list of another day" 'C:\SF\NODE1'
+new_case "$today" :
+run_both "/T, files untouched" /T 'C:\SF\NODE1'
+run_both "--help" --help
+run_both "--version" --version
+exit $failed
