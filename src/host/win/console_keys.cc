@@ -56,6 +56,21 @@ uint8_t AltKey(uint8_t scan) {
   return 0;
 }
 
+// The character of a key that has one whatever the layout.
+uint8_t KeyCharacter(WORD virtual_key) {
+  switch (virtual_key) {
+    case VK_ESCAPE:
+      return kEsc;
+    case VK_RETURN:
+      return kEnter;
+    case VK_BACK:
+      return kBackspace;
+    case VK_TAB:
+      return '\t';
+  }
+  return 0;
+}
+
 // What a terminal sends for an extended key, or null.
 const char* TerminalSequence(uint8_t scan) {
   switch (scan) {
@@ -158,6 +173,12 @@ int KeyRecordToKeys(const KEY_EVENT_RECORD& key, uint8_t* out) {
   if (ch == L'\t' && shift) return Extended(kShiftTab, out);
   if (ch == 0) {
     if (const uint8_t n = NavigationKey(scan, ctrl)) return Extended(n, out);
+    // Consoles that leave the character out (wine's among them) still name
+    // the key.
+    if (const uint8_t c = KeyCharacter(key.wVirtualKeyCode)) {
+      out[0] = c;
+      return 1;
+    }
     constexpr uint8_t kScan2 = 3;  // Ctrl-@, on the 2 key
     if (ctrl && scan == kScan2) return Extended(kScan2, out);
     return 0;

@@ -9,8 +9,10 @@
 
 namespace {
 
-KEY_EVENT_RECORD Key(WORD scan, wchar_t ch, DWORD state = 0, BOOL down = TRUE) {
+KEY_EVENT_RECORD Key(WORD scan, wchar_t ch, DWORD state = 0, BOOL down = TRUE,
+                     WORD virtual_key = 0) {
   KEY_EVENT_RECORD key = {};
+  key.wVirtualKeyCode = virtual_key;
   key.bKeyDown = down;
   key.wRepeatCount = 1;
   key.wVirtualScanCode = scan;
@@ -65,6 +67,10 @@ TEST(KeyRecordToKeysTest, KeysAsTheBiosGivesThem) {
       // AltGr types its character.
       {Key(16, L'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED), {'@'}},
       {Key(3, 0, kCtrl), {0, 3}},
+      // Keys a console gives no character for, by their virtual key.
+      {Key(1, 0, 0, TRUE, VK_ESCAPE), {27}},
+      {Key(28, 0, 0, TRUE, VK_RETURN), {13}},
+      {Key(14, 0, 0, TRUE, VK_BACK), {8}},
       // Nothing for a release, a key alone, a character CP437 lacks.
       {Key(30, L'a', 0, FALSE), {}},
       {Key(42, 0, kShift), {}},

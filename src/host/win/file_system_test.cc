@@ -102,6 +102,9 @@ TEST_F(WinFileSystemTest, OpeningTellsWhatIsMissingOrRefused) {
   EXPECT_EQ(fs_.OpenRead(Path("NONE.TXT"), &h), dos::kFileNotFound);
   EXPECT_EQ(fs_.OpenRead(Path("NONE\\X.TXT"), &h), dos::kPathNotFound);
   EXPECT_EQ(fs_.OpenRead(dir_, &h), dos::kAccessDenied);
+  // A device's name in any directory is the device, no file.
+  EXPECT_EQ(fs_.OpenRead(Path("NUL"), &h), dos::kAccessDenied);
+  EXPECT_EQ(fs_.OpenAppend(Path("nul"), &h), dos::kAccessDenied);
   EXPECT_EQ(fs_.OpenAppend(Path("NONE.TXT"), &h), dos::kFileNotFound);
   EXPECT_EQ(fs_.OpenReplace(Path("NONE\\X.TXT"), &h), dos::kPathNotFound);
   EXPECT_EQ(fs_.OpenReplace(dir_, &h), dos::kAccessDenied);
