@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/cp437.h"
+#include "host/win/wide_path.h"
 #include "host/win/win_error.h"
 
 namespace {
@@ -43,33 +44,16 @@ bool HasWildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
-// The DOS path as a full Windows path; beyond the classic limit with the
+// The DOS path as a full Windows path, past the classic limit with the
 // prefix that lifts it. False when it is empty or too long.
 bool FullPath(std::string_view dos_path, wchar_t* out) {
   if (dos_path.empty() || dos_path.size() >= kWidePath / 2) return false;
   wchar_t asked[kWidePath / 2 + 1];
-  size_t n = 0;
-  for (char c : dos_path) {
-    const uint8_t byte = static_cast<uint8_t>(c);
-    // A control byte is no glyph in a name: it stays itself and the system
-    // refuses it.
-    asked[n++] = byte < 0x80 ? byte : Cp437ToUnicode(byte);
-  }
-  asked[n] = L'\0';
-  constexpr int kPrefix = 8;  // \\?\UNC\ .
-  wchar_t* full = out + kPrefix;
-  const DWORD got = GetFullPathNameW(asked, kWidePath - kPrefix, full, nullptr);
-  if (got == 0 || got >= kWidePath - kPrefix) return false;
-  if (got < MAX_PATH - 12) {  // room for a temporary file's name beside it
-    memmove(out, full, (got + 1) * sizeof(wchar_t));
-    return true;
-  }
-  const bool unc = full[0] == L'\\' && full[1] == L'\\';
-  const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
-  const int prefix_len = unc ? 7 : 4;
-  memmove(out + prefix_len, full + (unc ? 1 : 0),
-          (got + 1 - (unc ? 1 : 0)) * sizeof(wchar_t));
-  memcpy(out, prefix, prefix_len * sizeof(wchar_t));
+  DosToWide(dos_path, asked);
+  const DWORD room = kWidePath - kLongPrefixLength;
+  const DWORD got = GetFullPathNameW(asked, room, out, nullptr);
+  if (got == 0 || got >= room) return false;
+  LiftPathLimit(out);
   return true;
 }
 

@@ -6,10 +6,32 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
+// Removes a directory and all below it, however deep.
+void RemoveTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW found;
+  const HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = dir + L"\\" + name;
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path);
+      else
+        DeleteFileW(path.c_str());
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+  }
+  RemoveDirectoryW(dir.c_str());
+}
+
 // A directory of its own below the system's temporary one, removed after.
+// Wine gives processes the same few ids: the time makes the name new.
 class WinFileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -17,24 +39,12 @@ class WinFileSystemTest : public ::testing::Test {
     ASSERT_GT(GetTempPathA(sizeof base, base), 0u);
     dir_ = std::string(base) + "natalbox-test-" +
            std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(GetTickCount64()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr));
   }
   void TearDown() override {
-    WIN32_FIND_DATAA found;
-    const HANDLE h = FindFirstFileA((dir_ + "\\*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        const std::string path = dir_ + "\\" + found.cFileName;
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          RemoveDirectoryA(path.c_str());
-        else
-          DeleteFileA(path.c_str());
-      } while (FindNextFileA(h, &found));
-      FindClose(h);
-    }
-    RemoveDirectoryA(dir_.c_str());
+    RemoveTree(L"\\\\?\\" + std::wstring(dir_.begin(), dir_.end()));
   }
 
   std::string Path(const char* name) const { return dir_ + "\\" + name; }
@@ -253,6 +263,43 @@ TEST_F(WinFileSystemTest, ALockWaitsItsTimeThenGivesLockViolation) {
   }
   EXPECT_EQ(fs_.Close(h), dos::kOk);
   EXPECT_EQ(fs_.OpenLock(Path("NONE"), 0, &h), dos::kFileNotFound);
+}
+
+// A door directory deep enough that its files' full paths pass the classic
+// limit of 260 characters, reached by the relative names a run uses.
+TEST_F(WinFileSystemTest, PathsPastTheClassicLimitReachTheirFiles) {
+  std::string deep = dir_;
+  std::vector<std::string> made;
+  while (deep.size() + 21 < 248) {  // as deep as a directory may be made
+    deep += "\\" + std::string(20, static_cast<char>('A' + made.size()));
+    ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr)) << deep;
+    made.push_back(deep);
+  }
+  const std::string sub_a = "\\\\?\\" + deep + "\\" + std::string(20, 'S');
+  const std::wstring sub(sub_a.begin(), sub_a.end());
+  ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+  char cwd[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(deep.c_str()));
+  const std::string name = std::string(20, 'S') + "\\natalbox.dat";
+  ASSERT_GT(deep.size() + 1 + name.size(), 260u);
+  int h = -1;
+  EXPECT_EQ(fs_.OpenReplace(name, &h), dos::kOk);
+  EXPECT_EQ(fs_.Write(h, "long", 4), dos::kOk);
+  EXPECT_EQ(fs_.Close(h), dos::kOk);
+  EXPECT_EQ(fs_.Exists(name), dos::kOk);
+  EXPECT_EQ(fs_.Exists(std::string(20, 'S') + "\\*.DAT"), dos::kOk);
+  char buf[8];
+  int got = 0;
+  EXPECT_EQ(fs_.OpenRead(name, &h), dos::kOk);
+  EXPECT_EQ(fs_.Read(h, buf, sizeof buf, &got), dos::kOk);
+  EXPECT_EQ(std::string(buf, got), "long");
+  EXPECT_EQ(fs_.Close(h), dos::kOk);
+  ASSERT_TRUE(SetCurrentDirectoryA(cwd));
+  EXPECT_TRUE(DeleteFileW((sub + L"\\natalbox.dat").c_str()));
+  EXPECT_TRUE(RemoveDirectoryW(sub.c_str()));
+  for (auto d = made.rbegin(); d != made.rend(); ++d)
+    EXPECT_TRUE(RemoveDirectoryA(d->c_str()));
 }
 
 TEST_F(WinFileSystemTest, InspectTellsKindRightsAndTheFullPath) {
