@@ -13,7 +13,7 @@ case ${1:-} in
   build) packages=("${build[@]}") ;;
   test)
     packages=("${build[@]}" pkg-config libgtest-dev libvterm-dev faketime util-linux tmux clang
-      dpkg-dev groff-base lintian g++-mingw-w64-x86-64-posix wine64)
+      dpkg-dev groff-base lintian g++-mingw-w64-x86-64-posix wine64 unzip)
     ;;
   render) packages=("${build[@]}" ansilove) ;;
   *)

@@ -40,3 +40,8 @@ foreach(test_source ${unit_tests})
   # The list is asked when the tests run, each start of wine being dear.
   gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
 endforeach()
+
+add_test(NAME windows_zip
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win/zip_test.sh
+                 ${CMAKE_BINARY_DIR}/natalbox-${PROJECT_VERSION}-win64.zip
+                 ${CMAKE_SOURCE_DIR} ${CMAKE_OBJDUMP})
