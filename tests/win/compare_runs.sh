@@ -44,6 +44,12 @@ run_both() {
   (cd "$drive/SF/NATALBOX" && exec setsid "$here/wine_run.sh" "$exe" "$@") \
     </dev/null >"$scratch/out.win" 2>/dev/null || status_win=$?
   local problems=()
+  if [ -n "${host_paths:-}" ]; then
+    # /T names the files by their host paths: the Linux ones, through the
+    # C: link or from the tree's top, as Windows spells them.
+    sed -E -i "s#$scratch/linux/SF/NATALBOX/C:#C:#g; s#$scratch/linux#C:#g; :a; s#(C:[^ ,\"]*)/#\\1\\\\#; ta" \
+      "$scratch/out.linux"
+  fi
   [ "$status_linux" = "$status_win" ] || problems+=("status $status_linux on Linux, $status_win on Windows")
   cmp -s "$scratch/out.linux" "$scratch/out.win" || problems+=("standard output differs")
   diff -r --no-dereference -x 'C:' "$scratch/linux/SF" "$drive/SF" >"$scratch/diff" 2>&1 ||
@@ -89,7 +95,9 @@ run_both "run-time error: CALLERS.LOG a directory" 'C:\SF\NODE1'
 new_case "$today" 'printf "garbage\r\n" >SF/NATALBOX/natalbox.dat'
 run_both "a list of another day" 'C:\SF\NODE1'
 new_case "$today" :
-run_both "/T, files untouched" /T 'C:\SF\NODE1'
+host_paths=1 run_both "/T" /T 'C:\SF\NODE1'
+new_case 01-01 'rm SF/WORK/CALLERS.LOG'
+host_paths=1 run_both "/T, not the birthday, no CALLERS.LOG" /T 'C:\SF\NODE1'
 run_both "--help" --help
 run_both "--version" --version
 exit $failed
