@@ -107,11 +107,10 @@ bool MayOpen(const wchar_t* path, DWORD access, DWORD flags) {
 // that the sysop's layout stays. `target` holds the full path on entry.
 int FindReplaceTarget(wchar_t* target) {
   DWORD attributes = 0;
-  if (Attributes(target, &attributes) != dos::kOk) {
-    // A new file: its directory must be there.
-    return GetLastError() == ERROR_FILE_NOT_FOUND ? dos::kOk
-                                                  : LastError(HostOp::kOpen);
-  }
+  const int err = Attributes(target, &attributes);
+  // A new file, in a directory that is there.
+  if (err == dos::kFileNotFound) return dos::kOk;
+  if (err != dos::kOk) return err;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return dos::kAccessDenied;
   // The new file must not slip past what the old one forbids.
   if (attributes & FILE_ATTRIBUTE_READONLY) return dos::kAccessDenied;
@@ -120,9 +119,9 @@ int FindReplaceTarget(wchar_t* target) {
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastError(HostOp::kOpen);
   const DWORD n = GetFinalPathNameByHandleW(h, target, kWidePath, 0);
-  const int err = n == 0 || n >= kWidePath ? LastError(HostOp::kOpen) : 0;
+  const int final_err = n == 0 || n >= kWidePath ? LastError(HostOp::kOpen) : 0;
   CloseHandle(h);
-  return err;
+  return final_err;
 }
 
 // The offset of the name after the last separator.
