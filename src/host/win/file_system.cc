@@ -164,9 +164,9 @@ int CommitReplacement(HANDLE h, const WinFile& w) {
 }
 
 // A lock among the program's runs: a mutex named after the entry's final
-// path, letter case folded. Windows locks no directory, and a lock on a
-// file's bytes would stop the BBS reading them; the mutex is let go when
-// its process dies, as the Linux lock is.
+// path, which the system spells one way however the path was asked. Windows
+// locks no directory, and a lock on a file's bytes would stop the BBS reading
+// them; the mutex is let go when its process dies, as the Linux lock is.
 int NameLock(const wchar_t* path, wchar_t* name) {
   const HANDLE h =
       CreateFileW(path, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
@@ -177,8 +177,6 @@ int NameLock(const wchar_t* path, wchar_t* name) {
   const int err = n == 0 || n >= kWidePath ? LastError(HostOp::kOpen) : 0;
   CloseHandle(h);
   if (err != dos::kOk) return err;
-  LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, final_path,
-               static_cast<int>(n), final_path, static_cast<int>(n));
   // Object names are short: the path goes in as its FNV-1a hash.
   unsigned long long hash = 14695981039346656037ull;
   for (DWORD i = 0; i < n; ++i) {

@@ -1,11 +1,11 @@
 #include "host/file_system.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <windows.h>
 
-#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -207,33 +207,96 @@ TEST_F(WinFileSystemTest, AppendsLandAtTheEndUntilASeek) {
   EXPECT_EQ(Get("CALLERS.LOG"), "one\r\ntw");
 }
 
-// Another run's lock, held by a thread of its own: a mutex is its owner
-// thread's, which may take it again.
+// Another run: this test program again, in a process of its own, holding a
+// lock (HoldLockForAnotherTest) until it is told to go or is killed.
 class OtherRun {
  public:
-  OtherRun(const std::string& path) {
-    thread_ = std::thread([this, path] {
-      HostFileSystem fs;
-      int h = -1;
-      result_ = fs.OpenLock(path, 0, &h);
-      taken_.set_value();
-      release_.get_future().wait();
-      if (result_ == dos::kOk) fs.Close(h);
-    });
-    taken_.get_future().wait();
+  // Waits for the lock at most `wait_ms`.
+  explicit OtherRun(const std::string& path, int wait_ms = 0) {
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE child_in = nullptr;
+    HANDLE child_out = nullptr;
+    if (!CreatePipe(&child_in, &to_child_, &inherited, 0) ||
+        !CreatePipe(&from_child_, &child_out, &inherited, 0))
+      return;
+    SetHandleInformation(to_child_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(from_child_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA start = {};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = child_in;
+    start.hStdOutput = child_out;
+    start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    std::string command = std::string("\"") + program +
+                          "\" --gtest_filter=*.HoldLockForAnotherTest";
+    SetEnvironmentVariableA("NATALBOX_HOLD_LOCK", path.c_str());
+    SetEnvironmentVariableA("NATALBOX_LOCK_WAIT",
+                            std::to_string(wait_ms).c_str());
+    const bool started =
+        CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
+                       nullptr, nullptr, &start, &process_);
+    SetEnvironmentVariableA("NATALBOX_HOLD_LOCK", nullptr);
+    SetEnvironmentVariableA("NATALBOX_LOCK_WAIT", nullptr);
+    CloseHandle(child_in);
+    CloseHandle(child_out);
+    if (!started) process_ = {};
   }
   ~OtherRun() {
-    release_.set_value();
-    thread_.join();
+    if (to_child_ != nullptr) CloseHandle(to_child_);
+    if (process_.hProcess != nullptr) {
+      WaitForSingleObject(process_.hProcess, 10000);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    if (from_child_ != nullptr) CloseHandle(from_child_);
   }
-  int result() const { return result_; }
+  // The lock's answer in the other run, once it has one; -1 when it gave
+  // none.
+  int result() {
+    if (process_.hProcess == nullptr || answered_) return result_;
+    answered_ = true;
+    // Among what the test framework prints.
+    std::string said;
+    char buf[256];
+    DWORD got = 0;
+    while (said.find("\n", said.find("held ")) == std::string::npos &&
+           ReadFile(from_child_, buf, sizeof buf, &got, nullptr) && got > 0)
+      said.append(buf, got);
+    const size_t at = said.find("held ");
+    if (at != std::string::npos) result_ = atoi(said.c_str() + at + 5);
+    return result_;
+  }
+  void Kill() {
+    TerminateProcess(process_.hProcess, 1);
+    WaitForSingleObject(process_.hProcess, 10000);
+  }
 
  private:
-  std::promise<void> taken_;
-  std::promise<void> release_;
+  HANDLE to_child_ = nullptr;
+  HANDLE from_child_ = nullptr;
+  PROCESS_INFORMATION process_ = {};
+  bool answered_ = false;
   int result_ = -1;
-  std::thread thread_;
 };
+
+TEST(WinFileSystemHelper, HoldLockForAnotherTest) {
+  char path[MAX_PATH];
+  if (GetEnvironmentVariableA("NATALBOX_HOLD_LOCK", path, sizeof path) == 0)
+    GTEST_SKIP() << "the other run of a lock test";
+  char wait[16] = "0";
+  GetEnvironmentVariableA("NATALBOX_LOCK_WAIT", wait, sizeof wait);
+  HostFileSystem fs;
+  int h = -1;
+  const int err = fs.OpenLock(path, atoi(wait), &h);
+  printf("held %d\n", err);
+  fflush(stdout);
+  char byte;
+  DWORD got = 0;
+  ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &got, nullptr);
+  if (err == dos::kOk) fs.Close(h);
+}
 
 TEST_F(WinFileSystemTest, ALockWaitsItsTimeThenGivesLockViolation) {
   Put("CALLERS.LOG", "");
@@ -241,9 +304,9 @@ TEST_F(WinFileSystemTest, ALockWaitsItsTimeThenGivesLockViolation) {
   ASSERT_GT(GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
   int h = -1;
   {
-    // The same directory, spelt another way.
     OtherRun other(".");
     ASSERT_EQ(other.result(), dos::kOk);
+    // The same directory, spelt another way.
     const ULONGLONG start = GetTickCount64();
     EXPECT_EQ(fs_.OpenLock(CharUpperA(cwd), 300, &h), dos::kLockViolation);
     const ULONGLONG waited = GetTickCount64() - start;
@@ -253,16 +316,34 @@ TEST_F(WinFileSystemTest, ALockWaitsItsTimeThenGivesLockViolation) {
     ASSERT_EQ(fs_.OpenLock(Path("callers.log"), 0, &h), dos::kOk);
     EXPECT_EQ(fs_.Close(h), dos::kOk);
   }
-  // The other run's lock went with its handle.
+  // The other run's lock went with it; ours keeps out the next.
   ASSERT_EQ(fs_.OpenLock(cwd, 0, &h), dos::kOk);
   {
-    OtherRun other(Path("CALLERS.LOG"));
-    EXPECT_EQ(other.result(), dos::kOk);
     OtherRun third(".");
     EXPECT_EQ(third.result(), dos::kLockViolation);
   }
   EXPECT_EQ(fs_.Close(h), dos::kOk);
   EXPECT_EQ(fs_.OpenLock(Path("NONE"), 0, &h), dos::kFileNotFound);
+}
+
+TEST_F(WinFileSystemTest, AWaitingRunGetsTheLockWhenItsHolderEnds) {
+  Put("CALLERS.LOG", "");
+  int h = -1;
+  ASSERT_EQ(fs_.OpenLock(Path("CALLERS.LOG"), 0, &h), dos::kOk);
+  {
+    OtherRun waiting(Path("CALLERS.LOG"), 5000);
+    Sleep(200);
+    EXPECT_EQ(fs_.Close(h), dos::kOk);
+    EXPECT_EQ(waiting.result(), dos::kOk);
+  }
+
+  // A killed holder's lock goes to the run that waits for it.
+  OtherRun killed(Path("CALLERS.LOG"));
+  ASSERT_EQ(killed.result(), dos::kOk);
+  OtherRun next(Path("CALLERS.LOG"), 5000);
+  Sleep(200);
+  killed.Kill();
+  EXPECT_EQ(next.result(), dos::kOk);
 }
 
 // A door directory deep enough that its files' full paths pass the classic
