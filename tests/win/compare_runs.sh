@@ -4,6 +4,8 @@
 # the exit status. The Windows trees lie below the prefix's drive C and are
 # reached by DOS paths (C:\SF\NODE1, the editor's defaults); the Linux
 # trees reach the same paths through a C: link in the door's directory.
+# The editor takes its keys from standard input on both, as neither has a
+# console or a terminal there.
 # Usage: compare_runs.sh LINUX_PROGRAM WINDOWS_PROGRAM
 set -euo pipefail
 linux=$(realpath "$1")
@@ -39,10 +41,12 @@ run_both() {
   local name=$1
   shift
   local status_linux=0 status_win=0
+  # The keys, if any, come on standard input: neither has a console.
+  printf "${keys:-}" >"$scratch/keys"
   (cd "$scratch/linux/SF/NATALBOX" && exec setsid "$linux" "$@") \
-    </dev/null >"$scratch/out.linux" 2>/dev/null || status_linux=$?
+    <"$scratch/keys" >"$scratch/out.linux" 2>/dev/null || status_linux=$?
   (cd "$drive/SF/NATALBOX" && exec setsid "$here/wine_run.sh" "$exe" "$@") \
-    </dev/null >"$scratch/out.win" 2>/dev/null || status_win=$?
+    <"$scratch/keys" >"$scratch/out.win" 2>/dev/null || status_win=$?
   local problems=()
   if [ -n "${host_paths:-}" ]; then
     # /T names the files by their host paths: the Linux ones, through the
@@ -98,6 +102,9 @@ new_case "$today" :
 host_paths=1 run_both "/T" /T 'C:\SF\NODE1'
 new_case 01-01 'rm SF/WORK/CALLERS.LOG'
 host_paths=1 run_both "/T, not the birthday, no CALLERS.LOG" /T 'C:\SF\NODE1'
+keys='a\\BBS\\WORK\r\x1bOB\x1b[A\x1b' run_both "/C, a setting edited" /C
+new_case "$today" 'rm SF/NATALBOX/natalbox.cfg'
+keys='\x1b' run_both "/C, the settings made anew" /C
 run_both "--help" --help
 run_both "--version" --version
 exit $failed
