@@ -14,9 +14,6 @@
 
 namespace {
 
-// 0xFF, which the decoder drops as a key, stands for the input going quiet.
-constexpr uint8_t kQuiet = 0xFF;
-
 // The input, taken from the front.
 struct Input {
   const uint8_t* data;
@@ -47,10 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Str255 init;
   for (int n = in.Byte(); n > 0; --n) init.Append(static_cast<char>(in.Byte()));
+  // The keys: a byte each, but a 0 and a byte after it are an extended key.
   FakeConsole fake;
-  for (; in.size > 0; --in.size) {
-    const uint8_t byte = *in.data++;
-    fake.host.input.push_back(byte == kQuiet ? ConsoleHost::kTimeout : byte);
+  while (in.size > 0) {
+    const uint8_t byte = in.Byte();
+    const bool extended = byte == 0 && in.size > 0;
+    fake.host.input.push_back(extended ? pc_key::Extended(in.Byte()) : byte);
   }
   Console& console = fake.console;
 

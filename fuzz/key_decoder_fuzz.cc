@@ -1,22 +1,22 @@
 // The key decoder on any byte stream, with the input going quiet wherever
-// the first byte of the input stands again: what it gives is always whole
-// keys (an extended key's 0 with its code) and an idle decoder passes an
-// ASCII key straight through.
+// the first byte of the input stands again: what it gives is always keys
+// (a character, or an extended key with a scan code) and an idle decoder
+// passes an ASCII key straight through.
 
 #include <cstdint>
 
+#include "base/pc_keys.h"
 #include "fuzz_check.h"
 #include "host/key_decoder.h"
 
 namespace {
 
-void CheckKeys(const uint8_t* keys, int count) {
-  FUZZ_CHECK(count >= 0 && count <= kMaxKeyValues);
+void CheckKeys(const int* keys, int count) {
+  FUZZ_CHECK(count >= 0 && count <= kMaxKeysPerByte);
   for (int i = 0; i < count; ++i) {
-    if (keys[i] != 0) continue;
-    FUZZ_CHECK(i + 1 < count);  // never half an extended key
-    FUZZ_CHECK(keys[i + 1] != 0);
-    ++i;
+    const int key = keys[i];
+    FUZZ_CHECK((key >= 0 && key <= 255) ||
+               (key > pc_key::kExtended && key <= pc_key::Extended(255)));
   }
 }
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t quiet = data[0];
   KeyDecoder decoder;
   for (size_t i = 1; i < size; ++i) {
-    uint8_t keys[kMaxKeyValues];
+    int keys[kMaxKeysPerByte];
     const bool idle = !KeyDecoderPending(decoder);
     const uint8_t byte = data[i];
     if (byte == quiet) {
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          decoder.pending[1] == 'O';
       const int count = FlushKeyDecoder(decoder, keys);
       CheckKeys(keys, count);
-      FUZZ_CHECK(count == (lone_esc ? 1 : alt_o ? 2 : 0));
+      FUZZ_CHECK(count == (lone_esc || alt_o ? 1 : 0));
       if (lone_esc) FUZZ_CHECK(keys[0] == 27);
     } else {
       const int count = FeedKeyByte(decoder, byte, keys);

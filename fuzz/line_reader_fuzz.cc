@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/door_sites.h"
 #include "fuzz_check.h"
 #include "support/text_file.h"
 #include "testing/memory_file_system.h"

@@ -13,7 +13,11 @@ case ${1:-} in
   build) packages=("${build[@]}") ;;
   test)
     packages=("${build[@]}" pkg-config libgtest-dev libvterm-dev faketime util-linux tmux clang
-      dpkg-dev groff-base lintian g++-mingw-w64-x86-64-posix wine64 unzip)
+      dpkg-dev groff-base lintian clang-format g++-mingw-w64-x86-64-posix wine64 unzip
+      # What the emulator groups' DOSBox-X and dosemu2 builds run on.
+      libsdl2-2.0-0 libpng16-16 libasound2 libxrandr2
+      libacl1 libbsd0 libmd0 libcap2 libelf1 libslang2 libb64-0d libjson-c5 libslirp0
+      libsearpc1 libglib2.0-0 libffi8 libpcre2-8-0 libjansson4)
     ;;
   render) packages=("${build[@]}" ansilove) ;;
   *)

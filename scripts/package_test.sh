@@ -19,12 +19,14 @@ deb=$(echo "$build"/natalbox_*_*.deb)
 [ -f "$deb" ] || fail "no package was built"
 
 # What the package holds: the program, its manual page, the sysop's manual,
-# the copyright and the changelog, nothing else.
+# the copyright, the changelog and the wrapper for an emulator's DOS BBS,
+# nothing else.
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}')
 [ "$files" = "./usr/bin/natalbox
 ./usr/share/doc/natalbox/NATALBOX.DOC
 ./usr/share/doc/natalbox/changelog.gz
 ./usr/share/doc/natalbox/copyright
+./usr/share/doc/natalbox/examples/natalbox-door
 ./usr/share/man/man1/natalbox.1.gz" ] || fail "unexpected contents: $files"
 zcat <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/natalbox.1.gz) |
   groff -man -ww -z 2>"$scratch/groff" || true

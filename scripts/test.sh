@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds from nothing and runs
-# every test: the suite, the suite again under ASan and UBSan, a short run
-# of each fuzz target, and the Debian package test.
+# every test: the sources' format, the suite, the suite again under ASan and
+# UBSan, a short run of each fuzz target, and the Debian package test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 bash "$top/scripts/install-deps.sh" test
 jobs=$(nproc)
 cd "$top"
+
+echo "== the format of the sources"
+# By the repository's .clang-format; a file it would change fails the run.
+mapfile -t sources < <(find src tests fuzz bench -type f \( -name '*.cc' -o -name '*.h' -o -name '*.c' \) | sort)
+clang-format --dry-run -Werror "${sources[@]}"
+echo "${#sources[@]} files formatted"
 
 echo "== the test suite"
 build="$top/build"

@@ -6,6 +6,14 @@
 // What GetKey returns: the PC's character codes of a few keys, and the
 // keyboard scan codes that follow a 0 for keys without a character.
 namespace pc_key {
+// A key as the console host hands it over: the byte of a character, or
+// kExtended plus the scan code of a key without one.
+constexpr int kExtended = 0x100;
+constexpr int Extended(uint8_t scan) { return kExtended | scan; }
+// What a wait for a key gives when it ends without one: the break key was
+// pressed, or no key will ever come.
+constexpr int kNoKey = -1;
+
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/str255.h"
+#include "bulletin/bulletin_sites.h"
 #include "bulletin/bulletin_text.h"
 #include "support/dos_path.h"
 #include "support/text_file.h"

@@ -160,7 +160,8 @@ TEST(WriteBulletinsTest, ReplacesOldBulletinsWholeWhateverTheirCase) {
     const std::string old(5000, 'X');
     dir.Write("display/SFBDAY.BBS", old + "\r\n");
     dir.Write("display/sfbday.clr", old + "\r\n");
-    WriteBulletins(disk, variant, MakeSettings("display", "30"));
+    HostFileSystem later_run;  // one that lists the directory as it is now
+    WriteBulletins(later_run, variant, MakeSettings("display", "30"));
     // The existing file, in whatever case, is the one replaced.
     EXPECT_EQ(dir.List("display"), "SFBDAY.BBS sfbday.clr ");
     EXPECT_EQ(dir.Read("display/SFBDAY.BBS"), dir.Read("fresh/sfbday.BBS"));

@@ -211,12 +211,8 @@ void DrawBackground(Console& console) {
   ClearScreen(console);
   SetForeground(console, colour::kBlue);
   SetBackground(console, colour::kBlack);
-  // Cell by cell, so the last cell of row 25 does not scroll the screen.
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      PutCell(console, column, row, kShade);
-    }
-  }
+  // Cells, not text, so the last cell of row 25 does not scroll the screen.
+  FillScreen(console, kShade);
 }
 
 void ConfigEditor(Console& console, FileSystem& fs) {

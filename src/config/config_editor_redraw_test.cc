@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace keys;  // NOLINT: the scripts read as key names
+
 // Counts the repaints asked for, with the screens waited on so far.
 class RepaintCounter : public FakeConsoleHost {
  public:
@@ -32,15 +34,15 @@ int RunEditor(ConsoleHost& host, FileSystem& fs) {
 
 TEST(ConfigEditorRedrawTest, OnlyTheRedrawKeysRepaintTheDisplay) {
   const struct {
-    std::string keys;
+    std::vector<int> keys;
     std::vector<size_t> repaints;  // the number of key waits before each
   } cases[] = {
-      {"?\x1b", {1}},
-      {"fGhIj\x1b", {1, 2, 3, 4, 5}},
+      {Keys({"?", kEsc}), {1}},
+      {Keys({"fGhIj", kEsc}), {1, 2, 3, 4, 5}},
       // Not accepted, a field, Esc: none.
-      {"xZ\x1b", {}},
-      {"a\r\x1b", {}},
-      {"\x1bOP\x1b", {}},
+      {Keys({"xZ", kEsc}), {}},
+      {Keys({"a", kEnter, kEsc}), {}},
+      {Keys({kF1, kEsc}), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
@@ -55,7 +57,7 @@ TEST(ConfigEditorRedrawTest, OnlyTheRedrawKeysRepaintTheDisplay) {
 TEST(ConfigEditorRedrawTest, ABreakDuringTheSaveStillSavesAndEndsWithZero) {
   TempDir dir;
   dir.Write("natalbox.cfg", "W\r\nD\r\n30\r\nY\r\n5\r\n");
-  FakeConsoleHost host("c7\r\x1b");
+  FakeConsoleHost host(Keys({"c7", kEnter, kEsc}));
   // The break key comes with every write of the save.
   HostFileSystem disk;
   class BreakOnWrite : public ForwardingFileSystem {

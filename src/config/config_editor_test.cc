@@ -16,12 +16,6 @@ using namespace keys;  // NOLINT: the scripts read as key names
 
 const char kDefaults[] = "C:\\SF\\WORK\r\nC:\\SF\\DISPLAY\r\n30\r\nY\r\n5\r\n";
 
-std::string Keys(std::initializer_list<std::string_view> parts) {
-  std::string out;
-  for (std::string_view p : parts) out += p;
-  return out;
-}
-
 struct EditorRun {
   int status = -1;
   std::string names;  // the files in the directory afterwards
@@ -32,7 +26,7 @@ struct EditorRun {
 
 // Runs the editor in a fresh directory, with `initial` as "natalbox.cfg"
 // unless it is null.
-EditorRun RunEditor(const char* initial, const std::string& script) {
+EditorRun RunEditor(const char* initial, const std::vector<int>& script) {
   TempDir dir;
   if (initial != nullptr) dir.Write("natalbox.cfg", initial);
   EditorRun run;
@@ -81,7 +75,7 @@ const std::string kBoxBottom =
 struct FileCase {
   const char* what;
   const char* initial;  // null: no file
-  std::string keys;
+  std::vector<int> keys;
   std::string saved;
 };
 
@@ -118,6 +112,78 @@ TEST(ConfigEditorTest, FileIsCreatedReadAndSavedWholeOnEsc) {
   for (const FileCase& c : kCases) CheckSaved(c);
 }
 
+// On the menu a key without a character is tested by its code as if it
+// were typed: F7 to F10 are 65 to 68, "A" to "D".
+TEST(ConfigEditorTest, EachExtendedKeyOpensTheFieldItsCodeNames) {
+  const struct {
+    const char* what;
+    int key;
+    char field;  // 0: none
+  } kCases[] = {
+      {"F1", kF1, 0},
+      {"F2", kF2, 0},
+      {"F3", kF3, 0},
+      {"F4", kF4, 0},
+      {"F5", kF5, 0},
+      {"F6", kF6, 0},
+      {"F7", kF7, 'A'},
+      {"F8", kF8, 'B'},
+      {"F9", kF9, 'C'},
+      {"F10", kF10, 'D'},
+      {"F11", kF11, 0},
+      {"F12", kF12, 0},
+      {"Up", kUp, 0},
+      {"Down", kDown, 0},
+      {"Left", kLeft, 0},
+      {"Right", kRight, 0},
+      {"Home", kHome, 0},
+      {"End", kEnd, 0},
+      {"Page Up", kPageUp, 0},
+      {"Page Down", kPageDown, 0},
+      {"Ins", kIns, 0},
+      {"Del", kDel, 0},
+      {"Shift-Tab", kShiftTab, 0},
+      {"Ctrl-@", kCtrlAt, 0},
+      // Alt and a key, by the key's scan code.
+      {"Alt-Q", pc_key::Extended(16), 0},
+      {"Alt-A", pc_key::Extended(30), 0},
+      {"Alt-Z", pc_key::Extended(44), 0},
+      {"Alt-M", pc_key::Extended(50), 0},
+      {"Alt-1", pc_key::Extended(120), 0},
+      {"Alt-3", pc_key::Extended(122), 0},
+      {"Alt-0", pc_key::Extended(129), 0},
+      {"Alt-=", pc_key::Extended(131), 0},
+  };
+  for (const auto& c : kCases) {
+    // "N" replaces any field's value and opens nothing on the menu.
+    std::string saved = kDefaults;
+    if (c.field != 0) {
+      const int line = c.field - 'A';
+      size_t start = 0;
+      for (int i = 0; i < line; ++i) start = saved.find("\r\n", start) + 2;
+      saved.replace(start, saved.find("\r\n", start) - start, "N");
+    }
+    CheckSaved({c.what, kDefaults, Keys({c.key, "N", kEnter, kEsc}), saved});
+  }
+}
+
+// The field shows the cursor whichever field came before; only D leaves it
+// on for the menu.
+TEST(ConfigEditorTest, EveryFieldShowsTheCursor) {
+  const EditorRun run = RunEditor(
+      kDefaults, Keys({"A", kEnter, "B", kEnter, "C", kEnter, "E", kEnter, "D",
+                       kEnter, "A", kEnter, "D", kEnter, kEsc}));
+  const char kOpened[] = "ABCEDAD";
+  ASSERT_EQ(run.waits.size(), 2 * sizeof kOpened - 1);
+  for (size_t i = 0; i + 1 < sizeof kOpened; ++i) {
+    SCOPED_TRACE(std::string("field ") + kOpened[i] + ", edit " +
+                 std::to_string(i + 1));
+    EXPECT_TRUE(run.waits[2 * i + 1].cursor_visible) << "in the field";
+    EXPECT_EQ(run.waits[2 * i + 2].cursor_visible, kOpened[i] == 'D')
+        << "back on the menu";
+  }
+}
+
 TEST(ConfigEditorTest, PathAndYesNoRulesApplyToEveryResult) {
   auto file = [](const char* work, const char* log) {
     return std::string(work) + "\r\nC:\\SF\\DISPLAY\r\n30\r\n" + log +
@@ -127,7 +193,7 @@ TEST(ConfigEditorTest, PathAndYesNoRulesApplyToEveryResult) {
     const char* what;
     const char* work;
     const char* log;
-    std::string keys;
+    std::vector<int> keys;
     const char* work_after;
     const char* log_after;
   };
@@ -170,7 +236,7 @@ TEST(ConfigEditorTest, BreakEndsWithoutSaving) {
   EXPECT_EQ(run.file, "OLD\r\n");
 
   // The defaults were written before the menu showed.
-  run = RunEditor(nullptr, "");
+  run = RunEditor(nullptr, {});
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.file, kDefaults);
 }
@@ -222,7 +288,7 @@ TEST(ConfigEditorTest, MenuScreen) {
 
 TEST(ConfigEditorTest, EachFieldShowsItsHelpBoxAndInputField) {
   struct Case {
-    std::string key;
+    const char* key;
     int row;
     std::string field;  // the input field's cells, white on blue
     std::vector<const char*> help;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/str255.h"
+#include "config/config_sites.h"
 #include "host/file_system.h"
 
 // The five settings, held as the text the file stores.

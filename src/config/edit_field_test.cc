@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,6 @@ constexpr uint8_t kAround = 0x07;   // light grey on black, the screen's
 constexpr uint8_t kInField = 0x1F;  // white on blue
 constexpr uint8_t kAfter = 0x0F;    // white on black
 
-std::string Keys(std::initializer_list<std::string_view> parts) {
-  std::string out;
-  for (std::string_view p : parts) out += p;
-  return out;
-}
-
 struct Result {
   std::string value;
   bool escaped = false;
@@ -34,7 +29,8 @@ struct Result {
   uint8_t current_attr = 0;
 };
 
-Result EditOnce(const std::string& init, int width, const std::string& script,
+Result EditOnce(const std::string& init, int width,
+                const std::vector<int>& script,
                 const FieldSettings& settings = {}) {
   FakeConsole fake(script);
   Console& console = fake.console;
@@ -65,7 +61,7 @@ struct Case {
   const char* what;
   std::string init;
   int width;
-  std::string keys;
+  std::vector<int> keys;
   std::string value;
   bool escaped;
   std::string shown;        // the field's cells at the end
@@ -150,7 +146,7 @@ TEST(EditFieldTest, FirstKeyReplacesKeepsOrEmpties) {
       {"Tab empties",
        "abc",
        10,
-       Keys({"\t", kEnter}),
+       Keys({kTab, kEnter}),
        "abc",
        false,
        "          ",
@@ -308,7 +304,7 @@ TEST(EditFieldTest, EditingKeys) {
       {"~, control codes and codes from 128 are not typed",
        "abc",
        10,
-       Keys({kRight, "~", "\x01", "\xc3\xa9", kEnter}),
+       Keys({kRight, "~", "\x01", 130, kEnter}),
        "abc",
        false,
        "abc       ",
@@ -316,7 +312,7 @@ TEST(EditFieldTest, EditingKeys) {
       {"other extended keys only redraw",
        "abc",
        10,
-       Keys({kRight, kF1, kHome, "\x1b[A", kEnter}),
+       Keys({kRight, kF1, kHome, kUp, kEnter}),
        "abc",
        false,
        "abc       ",
@@ -415,6 +411,28 @@ TEST(EditFieldTest, StatesAtTheFieldsEdges) {
        {0, 1, 2, 2, 2, 2, 2}},
   };
   for (const Case& c : kCases) Check(c);
+}
+
+// The field as wide as a text can be: inserting into its full text pushes
+// the last character out and the cursor moves on by one.
+TEST(EditFieldTest, InsertIntoAFullFieldOf255) {
+  const std::string full(255, 'a');
+  FakeConsole fake(Keys({kIns, "X", "Y", kEnter}));
+  Console& console = fake.console;
+  ClearScreen(console);
+  bool escaped = false;
+  const Str255 value =
+      EditField(console, FieldSettings{}, Str255(full), 255, &escaped);
+  EXPECT_EQ(value.view(), "XY" + full.substr(0, 253));
+  const std::vector<Screen>& waits = fake.host.waits;
+  // The cursor at each wait: on the first cell, still after Ins, then one
+  // further for each character.
+  const int kColumns[] = {1, 1, 2, 3};
+  ASSERT_EQ(waits.size(), std::size(kColumns));
+  for (size_t i = 0; i < waits.size(); ++i) {
+    EXPECT_EQ(waits[i].column, kColumns[i]) << "wait " << i;
+    EXPECT_EQ(waits[i].row, 1) << "wait " << i;
+  }
 }
 
 TEST(EditFieldTest, SettingsAreTheCallersAndDefaultToPrintables) {

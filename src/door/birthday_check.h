@@ -1,6 +1,7 @@
 #ifndef NATALBOX_DOOR_BIRTHDAY_CHECK_H_
 #define NATALBOX_DOOR_BIRTHDAY_CHECK_H_
 
+#include "door/door_sites.h"
 #include "door/run_state.h"
 #include "host/clock.h"
 #include "host/file_system.h"

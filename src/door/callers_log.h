@@ -5,6 +5,7 @@
 
 #include "base/str255.h"
 #include "config/config_file.h"
+#include "door/door_sites.h"
 #include "host/file_system.h"
 #include "support/text_file.h"
 
@@ -20,10 +21,7 @@ void CheckCallersLogPath(const Config& config);
 struct LoggedEntry {
   bool written = false;
   Str255 path;
-  long long start = 0;  // the end mark it replaced, or the old end
-  long long end = 0;
-  char tail[kAppendLookBack];  // the old bytes from `start` on
-  int tail_len = 0;
+  PendingAppend append;
 };
 
 // Appends the gift entry to an existing CALLERS.LOG when logging is on;

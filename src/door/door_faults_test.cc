@@ -7,17 +7,16 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "program/program.h"
 #include "testing/crlf.h"
-#include "testing/drop_files.h"
 #include "testing/fake_console.h"
 #include "testing/faulty_file_system.h"
 #include "testing/forwarding_file_system.h"
+#include "testing/served_tree.h"
 #include "testing/std_out_sink.h"
 #include "testing/temp_dir.h"
 
@@ -27,32 +26,14 @@ namespace fs = std::filesystem;
 
 Date Birthday() { return Date{2026, 6, 15, 1}; }
 
-const char* const kFiles[] = {"node/SFDOORS.DAT", "display/sfbday.BBS",
-                              "display/sfbday.clr", "work/CALLERS.LOG",
-                              "door/natalbox.dat"};
-
-void LayTree(const TempDir& dir, const std::string& security) {
-  dir.Write(
-      "node/DOOR.SYS",
-      CrLf(DoorSysLines({{10, "Jane Doe"}, {15, security}, {32, "06-15-80"}})));
-  std::vector<std::string> sf(40, "x");
-  sf[1] = "Jane Doe";
-  dir.Write("node/SFDOORS.DAT", CrLf(sf));
-  dir.Write("work/CALLERS.LOG", "earlier entries\r\n\x1A");
-  dir.Write("display/sfbday.BBS", "an older plain bulletin");
-  dir.Write("display/sfbday.clr", "an older colour bulletin");
-  dir.Write(
-      "door/natalbox.cfg",
-      CrLf({dir.path() + "/work", dir.path() + "/display", "30", "Y", "10"}));
-  dir.Write("door/natalbox.dat", CrLf({"Sunday June 14, 2026", "Someone",
-                                       "Not Used", "0", "0", "0", "0"}));
+// The tree a BBS has served from for a while, at the caller's security.
+ServedTree Tree(const std::string& security) {
+  ServedTree tree = UsedTree();
+  tree.security = security;
+  return tree;
 }
 
-std::map<std::string, std::string> Snapshot(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const char* f : kFiles) files[f] = dir.Has(f) ? dir.Read(f) : "missing";
-  return files;
-}
+const std::vector<std::string> kFiles = ServedFiles(Tree("20"));
 
 struct Outcome {
   int status = -1;
@@ -65,7 +46,7 @@ struct Outcome {
 // Runs the door on `fs` in the tree.
 Outcome RunDoorOn(const TempDir& dir, FileSystem& fs) {
   FakeConsoleHost silent;
-  const std::string drop = dir.path() + "/node";
+  const std::string drop = dir.path() + "/node1";
   const char* argv[] = {"natalbox", drop.c_str()};
   Outcome outcome;
   InDirectory door(dir.path() + "/door");
@@ -112,16 +93,16 @@ TEST(DoorFaultsTest, EveryOperationFailsInTurn) {
   const int codes[] = {3, 5, 101, 162};
   int failure_points = 0;
   for (const Scenario& s : scenarios) {
-    std::map<std::string, std::string> before;
-    std::map<std::string, std::string> after;
+    FileBytes before;
+    FileBytes after;
     int operations = 0;
     {
       TempDir dir;
-      LayTree(dir, s.security);
-      before = Snapshot(dir);
+      LayOut(dir, Tree(s.security));
+      before = Snapshot(dir, kFiles);
       Outcome clean = RunDoor(dir, 0, 0);
       ASSERT_EQ(clean.status, 0) << s.what;
-      after = Snapshot(dir);
+      after = Snapshot(dir, kFiles);
       operations = clean.operations;
     }
     ASSERT_GT(operations, 0);
@@ -131,21 +112,20 @@ TEST(DoorFaultsTest, EveryOperationFailsInTurn) {
     for (int n = 1; n <= operations; ++n) {
       for (int code : codes) {
         TempDir dir;
-        LayTree(dir, s.security);
+        LayOut(dir, Tree(s.security));
         Outcome o = RunDoor(dir, n, code);
         ++failure_points;
-        std::map<std::string, std::string> now = Snapshot(dir);
+        FileBytes now = Snapshot(dir, kFiles);
         std::string changed;
         bool all_new = true;
-        for (const char* f : kFiles) {
+        for (const std::string& f : kFiles) {
           bool is_old = now[f] == before[f];
           bool is_new = now[f] == after[f];
           EXPECT_TRUE(is_old || is_new)
               << s.what << ", operation " << n << " failing with " << code
               << ": " << f << " is torn";
           if (!is_old) changed += std::string(fs::path(f).filename()) + " ";
-          if (!is_new && before[f] != after[f] &&
-              std::string(f) != "door/natalbox.dat")
+          if (!is_new && before[f] != after[f] && f != "door/natalbox.dat")
             all_new = false;
         }
         if (now["door/natalbox.dat"] == after["door/natalbox.dat"]) {
@@ -153,7 +133,7 @@ TEST(DoorFaultsTest, EveryOperationFailsInTurn) {
                                << s.what << ", operation " << n;
         }
         // A failed run takes its grant and its log entry back.
-        EXPECT_EQ(now["node/SFDOORS.DAT"], before["node/SFDOORS.DAT"])
+        EXPECT_EQ(now["node1/SFDOORS.DAT"], before["node1/SFDOORS.DAT"])
             << "time left granted, " << s.what << ", operation " << n
             << " failing with " << code;
         EXPECT_EQ(now["work/CALLERS.LOG"], before["work/CALLERS.LOG"])
@@ -183,14 +163,14 @@ TEST(DoorFaultsTest, EveryOperationFailsInTurn) {
 TEST(DoorFaultsTest, ALockHeldPastTheWaitIsNoFailure) {
   const Scenario scenarios[] = {{"granted time", "20"}, {"greeting only", "5"}};
   for (const Scenario& s : scenarios) {
-    std::map<std::string, std::string> after;
+    FileBytes after;
     std::vector<std::string> journal;
     {
       TempDir dir;
-      LayTree(dir, s.security);
+      LayOut(dir, Tree(s.security));
       const Outcome clean = RunDoor(dir, 0, 0);
       ASSERT_EQ(clean.status, 0) << s.what;
-      after = Snapshot(dir);
+      after = Snapshot(dir, kFiles);
       journal = clean.journal;
     }
     int locks = 0;
@@ -198,12 +178,13 @@ TEST(DoorFaultsTest, ALockHeldPastTheWaitIsNoFailure) {
       if (journal[n - 1].rfind("open-lock ", 0) != 0) continue;
       ++locks;
       TempDir dir;
-      LayTree(dir, s.security);
+      LayOut(dir, Tree(s.security));
       const Outcome o = RunDoor(dir, static_cast<int>(n), dos::kLockViolation);
       EXPECT_EQ(o.status, 0) << s.what << ", " << journal[n - 1];
       EXPECT_EQ(o.output.find("Runtime error"), std::string::npos)
           << s.what << ", " << journal[n - 1];
-      EXPECT_EQ(Snapshot(dir), after) << s.what << ", " << journal[n - 1];
+      EXPECT_EQ(Snapshot(dir, kFiles), after)
+          << s.what << ", " << journal[n - 1];
     }
     // The list's lock, and the log's when time is granted.
     EXPECT_EQ(locks, std::string(s.security) == "20" ? 2 : 1) << s.what;
@@ -225,14 +206,14 @@ TEST(DoorFaultsTest, NoDisplayDirectoryChangesNothing) {
       SCOPED_TRACE(std::string(c.scenario.what) +
                    (file_in_its_place ? ", a file in its place" : ", missing"));
       TempDir dir;
-      LayTree(dir, c.scenario.security);
+      LayOut(dir, Tree(c.scenario.security));
       fs::remove_all(dir.path() + "/display");
       if (file_in_its_place) dir.Write("display", "not a directory");
-      const std::map<std::string, std::string> before = Snapshot(dir);
+      const FileBytes before = Snapshot(dir, kFiles);
       const Outcome o = RunDoor(dir, 0, 0);
       EXPECT_EQ(o.status, 3);
       EXPECT_TRUE(o.output.ends_with(c.report)) << o.output;
-      EXPECT_EQ(Snapshot(dir), before);
+      EXPECT_EQ(Snapshot(dir, kFiles), before);
     }
   }
 }
@@ -277,17 +258,17 @@ TEST(DoorFaultsTest, PathsThatNameNoDirectoryChangeNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    LayTree(dir, c.security);
+    LayOut(dir, Tree(c.security));
     const std::string display = c.empty_display ? "" : dir.path() + c.display;
     dir.Write("door/natalbox.cfg",
               CrLf({dir.path() + c.work, display, "30", "Y", "10"}));
-    const std::map<std::string, std::string> before = Snapshot(dir);
+    const FileBytes before = Snapshot(dir, kFiles);
     HostFileSystem disk;
     NoRootWrites fs(disk);
     const Outcome o = RunDoorOn(dir, fs);
     EXPECT_EQ(o.status, 3);
     EXPECT_TRUE(o.output.ends_with(c.report)) << o.output;
-    EXPECT_EQ(Snapshot(dir), before);
+    EXPECT_EQ(Snapshot(dir, kFiles), before);
   }
 }
 
@@ -334,16 +315,16 @@ int Numbered(const std::vector<std::string>& journal, const std::string& op) {
 // caller is not recorded, and the next call serves the caller once, whole.
 // Bulletins already written stay, as the next call replaces them.
 TEST(DoorFaultsTest, AFailureAfterTheGrantTakesItBack) {
-  std::map<std::string, std::string> before;
-  std::map<std::string, std::string> served;
+  FileBytes before;
+  FileBytes served;
   std::vector<std::string> journal;
   {
     TempDir dir;
-    LayTree(dir, "20");
-    before = Snapshot(dir);
+    LayOut(dir, Tree("20"));
+    before = Snapshot(dir, kFiles);
     const Outcome clean = RunDoor(dir, 0, 0);
     ASSERT_EQ(clean.status, 0);
-    served = Snapshot(dir);
+    served = Snapshot(dir, kFiles);
     journal = clean.journal;
   }
   struct Case {
@@ -374,7 +355,7 @@ TEST(DoorFaultsTest, AFailureAfterTheGrantTakesItBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    LayTree(dir, "20");
+    LayOut(dir, Tree("20"));
     Outcome o;
     if (c.fail_at > 0) {
       o = RunDoor(dir, c.fail_at, c.code);
@@ -387,17 +368,17 @@ TEST(DoorFaultsTest, AFailureAfterTheGrantTakesItBack) {
     char report[32];
     snprintf(report, sizeof report, "Runtime error %03d at ", c.code);
     EXPECT_NE(o.output.find(report), std::string::npos) << o.output;
-    std::map<std::string, std::string> now = Snapshot(dir);
+    FileBytes now = Snapshot(dir, kFiles);
     for (const char* f :
-         {"node/SFDOORS.DAT", "work/CALLERS.LOG", "door/natalbox.dat"}) {
+         {"node1/SFDOORS.DAT", "work/CALLERS.LOG", "door/natalbox.dat"}) {
       EXPECT_EQ(now[f], before[f]) << f;
     }
     EXPECT_FALSE(LeftoverTemporary(dir));
     // The next call serves the caller whole; the one after it not again.
     EXPECT_EQ(RunDoor(dir, 0, 0).status, 0);
-    EXPECT_EQ(Snapshot(dir), served);
+    EXPECT_EQ(Snapshot(dir, kFiles), served);
     EXPECT_EQ(RunDoor(dir, 0, 0).status, 0);
-    EXPECT_EQ(Snapshot(dir), served);
+    EXPECT_EQ(Snapshot(dir, kFiles), served);
   }
 }
 
@@ -405,13 +386,13 @@ TEST(DoorFaultsTest, AFailureAfterTheGrantTakesItBack) {
 // stands whole, the time, the entry and the list, and is not given again.
 TEST(DoorFaultsTest, AListInPlaceBeforeItsFailureKeepsTheGift) {
   TempDir dir;
-  LayTree(dir, "20");
-  std::map<std::string, std::string> served;
+  LayOut(dir, Tree("20"));
+  FileBytes served;
   {
     TempDir clean;
-    LayTree(clean, "20");
+    LayOut(clean, Tree("20"));
     ASSERT_EQ(RunDoor(clean, 0, 0).status, 0);
-    served = Snapshot(clean);
+    served = Snapshot(clean, kFiles);
   }
   HostFileSystem disk;
   DirectorySyncFails fs(disk, "natalbox.dat");
@@ -419,29 +400,29 @@ TEST(DoorFaultsTest, AListInPlaceBeforeItsFailureKeepsTheGift) {
   EXPECT_EQ(o.status, dos::kWriteFault);
   EXPECT_TRUE(o.output.ends_with("Runtime error 160 at 0132:0004.\r\n"))
       << o.output;
-  EXPECT_EQ(Snapshot(dir), served);
+  EXPECT_EQ(Snapshot(dir, kFiles), served);
   EXPECT_EQ(RunDoor(dir, 0, 0).status, 0);
-  EXPECT_EQ(Snapshot(dir), served);
+  EXPECT_EQ(Snapshot(dir, kFiles), served);
 }
 
 // Taking back fails too, at each of its operations in turn: the report is
 // still the first failure's, and no file is torn.
 TEST(DoorFaultsTest, ATakeBackThatFailsKeepsTheFirstReport) {
-  std::map<std::string, std::string> before;
-  std::map<std::string, std::string> served;
+  FileBytes before;
+  FileBytes served;
   int first = 0;
   int take_back = 0;
   {
     TempDir dir;
-    LayTree(dir, "20");
-    before = Snapshot(dir);
+    LayOut(dir, Tree("20"));
+    before = Snapshot(dir, kFiles);
     const Outcome clean = RunDoor(dir, 0, 0);
-    served = Snapshot(dir);
+    served = Snapshot(dir, kFiles);
     first = Numbered(clean.journal, "open-replace natalbox.dat") + 1;
   }
   {
     TempDir dir;
-    LayTree(dir, "20");
+    LayOut(dir, Tree("20"));
     const Outcome o = RunDoor(dir, first, dos::kDiskWriteError);
     take_back = o.operations - first;
     ASSERT_GT(take_back, 0);
@@ -449,7 +430,7 @@ TEST(DoorFaultsTest, ATakeBackThatFailsKeepsTheFirstReport) {
   for (int m = 1; m <= take_back; ++m) {
     SCOPED_TRACE("taking back fails at its operation " + std::to_string(m));
     TempDir dir;
-    LayTree(dir, "20");
+    LayOut(dir, Tree("20"));
     // The outer file system does not pass its failed operation on.
     HostFileSystem disk;
     FaultyFileSystem inner(disk, first - 1 + m, dos::kAccessDenied);
@@ -458,12 +439,12 @@ TEST(DoorFaultsTest, ATakeBackThatFailsKeepsTheFirstReport) {
     EXPECT_EQ(o.status, dos::kDiskWriteError);
     EXPECT_TRUE(o.output.ends_with("Runtime error 101 at 0132:0003.\r\n"))
         << o.output;
-    std::map<std::string, std::string> now = Snapshot(dir);
-    for (const char* f : kFiles) {
+    FileBytes now = Snapshot(dir, kFiles);
+    for (const std::string& f : kFiles) {
       // The log's old text may have lost the end mark after it.
       const bool old_text =
           now[f] == before[f] ||
-          (std::string(f) == "work/CALLERS.LOG" &&
+          (f == "work/CALLERS.LOG" &&
            now[f] == before[f].substr(0, before[f].find('\x1A')));
       EXPECT_TRUE(old_text || now[f] == served[f]) << f;
     }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "support/runtime_error.h"
 #include "testing/crlf.h"
+#include "testing/faulty_file_system.h"
 #include "testing/memory_file_system.h"
 
 namespace {
@@ -104,6 +106,39 @@ TEST_F(GiftListTest, RecordingDatesTheFileAtTheMomentOfWriting) {
   Record("Bob");
   EXPECT_EQ(File(),
             CrLf({"Tuesday June 16, 2026", "Bob", "Ann", "0", "0", "0", "0"}));
+}
+
+// A list that cannot be looked for or opened is no missing list: were it
+// taken for one, the rewrite would hold today's caller alone and the day's
+// earlier callers could be served again. Any code but "not found" from the
+// search (a listing of a deleted current directory among them), and any
+// failure to open, ends the load before a change.
+TEST_F(GiftListTest, AFailedLookupOrOpenIsAFailureNotAnEmptyList) {
+  const std::string day = CrLf({kToday, "E", "D", "C", "B", "A", "Someone"});
+  const struct {
+    int fail_at;  // 1: the search, 2: the open
+    int code;
+    const char* report;
+  } cases[] = {
+      {1, dos::kPathNotFound, "Runtime error 003 at 0134:0007.\r\n"},
+      {1, dos::kAccessDenied, "Runtime error 005 at 0134:0007.\r\n"},
+      {1, 162, "Runtime error 162 at 0134:0007.\r\n"},
+      {2, dos::kFileNotFound, "Runtime error 002 at 0130:0001.\r\n"},
+      {2, dos::kPathNotFound, "Runtime error 003 at 0130:0001.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    files.Put("natalbox.dat", day);
+    FaultyFileSystem faulty(files, c.fail_at, c.code);
+    try {
+      LoadGiftList(faulty, today, list);
+      ADD_FAILURE() << "loaded";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(FormatReport(end).view(), c.report);
+    }
+    EXPECT_EQ(File(), day);
+    EXPECT_EQ(faulty.journal().size(), static_cast<size_t>(c.fail_at));
+  }
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <map>
 #include <string>
+#include <utility>
 
 #include "config/config_file.h"
 #include "door/callers_log.h"
@@ -18,10 +19,10 @@
 #include "support/dos_path.h"
 #include "testing/crash_model.h"
 #include "testing/crlf.h"
-#include "testing/drop_files.h"
 #include "testing/fake_console.h"
 #include "testing/ordinary_user.h"
 #include "testing/program_end.h"
+#include "testing/served_tree.h"
 #include "testing/std_out_sink.h"
 #include "testing/system_call_faults.h"
 #include "testing/temp_dir.h"
@@ -33,33 +34,17 @@ namespace fs = std::filesystem;
 constexpr Date kBirthday = {2026, 6, 15, 1};
 Date Birthday() { return kBirthday; }
 
-// A served run's tree, laid anew over whatever an earlier run left.
+// A served run's tree, the door's directory its root, laid anew over
+// whatever an earlier run left. sfbday.clr is made new, sfbday.BBS replaced.
 void LayTree(const TempDir& dir) {
-  for (const char* d : {"node", "work", "display"})
+  for (const char* d : {"node1", "work", "display"})
     fs::remove_all(dir.path() + "/" + d);
-  dir.Write(
-      "node/DOOR.SYS",
-      CrLf(DoorSysLines({{10, "Jane Doe"}, {15, "20"}, {32, "06-15-80"}})));
-  std::vector<std::string> sf(40, "x");
-  sf[1] = "Jane Doe";
-  dir.Write("node/SFDOORS.DAT", CrLf(sf));
+  ServedTree tree = UsedTree();
+  tree.door = "";
+  tree.colour.reset();
+  LayOut(dir, tree);
   // Another owner, so that the replacement gives it back to the BBS.
-  if (geteuid() == 0) chown("node/SFDOORS.DAT", kOrdinaryUid, kOrdinaryGid);
-  dir.Write("work/CALLERS.LOG", "earlier entries\r\n\x1A");
-  dir.Write("display/sfbday.BBS", "an older plain bulletin");
-  dir.Write("natalbox.cfg", CrLf({dir.path() + "/work", dir.path() + "/display",
-                                  "30", "Y", "10"}));
-  dir.Write("natalbox.dat", CrLf({"Sunday June 14, 2026", "Someone", "Not Used",
-                                  "0", "0", "0", "0"}));
-}
-
-std::map<std::string, std::string> Snapshot(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-    if (e.is_regular_file())
-      files[fs::relative(e.path(), dir.path())] =
-          dir.Read(fs::relative(e.path(), dir.path()).string());
-  return files;
+  if (geteuid() == 0) chown("node1/SFDOORS.DAT", kOrdinaryUid, kOrdinaryGid);
 }
 
 struct Outcome {
@@ -71,7 +56,7 @@ Outcome ServedRun(const TempDir& dir) {
   HostFileSystem disk;
   FakeConsoleHost silent;
   StdOutBytes out;
-  const std::string drop = dir.path() + "/node";
+  const std::string drop = dir.path() + "/node1";
   const char* argv[] = {"natalbox", drop.c_str()};
   const int status = RunProgram(Platform{disk, silent, Birthday, out},
                                 CommandLine{2, argv}, false);
@@ -83,7 +68,7 @@ TEST(InterruptedCallTest, EveryKindIsMadeAgainAndTheRunEndsWhole) {
   LayTree(dir);
   const Outcome clean = ServedRun(dir);
   ASSERT_EQ(clean.status, 0);
-  const std::map<std::string, std::string> served = Snapshot(dir);
+  const FileBytes served = Snapshot(dir);
   const char* calls[] = {
       "open",  "getdents64", "stat",   "lstat",  "fstat", "faccessat",
       "fcntl", "mkostemp",   "fchmod", "fchown", "read",  "pread",
@@ -122,6 +107,47 @@ TEST(CrashTest, EveryFileAServedRunReplacesIsDurableAtItsClose) {
   EXPECT_EQ(renamed, (std::vector<std::string>{"SFDOORS.DAT", "sfbday.clr",
                                                "sfbday.BBS", "natalbox.dat"}));
   EXPECT_EQ(CrashModel().Faults(events), std::vector<std::string>{});
+  // The entry is on disk before the list says the caller was served: a
+  // power cut in between serves the caller again rather than lose the
+  // entry of a recorded gift.
+  const auto at = [&](const std::string& prefix) {
+    for (size_t i = events.size(); i-- > 0;)
+      if (events[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  const int entry = at("write CALLERS.LOG");
+  ASSERT_GE(entry, 0);
+  const int synced = at("fsync CALLERS.LOG");
+  EXPECT_GT(synced, entry);
+  const int recorded = static_cast<int>(
+      std::find_if(events.begin(), events.end(),
+                   [](const std::string& e) {
+                     return e.rfind("rename ", 0) == 0 &&
+                            e.find(" natalbox.dat ") != std::string::npos;
+                   }) -
+      events.begin());
+  EXPECT_LT(synced, recorded);
+}
+
+// A run that writes no entry syncs only the files it replaces.
+TEST(CrashTest, ARunWithoutAnEntrySyncsNothingElse) {
+  TempDir dir;
+  LayTree(dir);
+  dir.Write(
+      "node1/DOOR.SYS",
+      CrLf(DoorSysLines({{10, "Jane Doe"}, {15, "5"}, {32, "06-15-80"}})));
+  injected = {.record = true};
+  const Outcome run = ServedRun(dir);
+  const std::vector<std::string> events = injected.events;
+  injected = {};
+  ASSERT_EQ(run.status, 0);
+  int file_syncs = 0;
+  for (const std::string& e : events) {
+    if (e.rfind("fsync ", 0) != 0) continue;
+    ++file_syncs;
+    EXPECT_EQ(e.rfind("fsync .natalbox-", 0), 0u) << e;
+  }
+  EXPECT_EQ(file_syncs, 3);  // the two bulletins and the list
 }
 
 // The editor's save is the first file the program opens; a save that fails
@@ -172,17 +198,17 @@ TEST(FailedListingTest, EachLookupFailsInsteadOfTakingTheNameAsMissing) {
          GiftList list;
          LoadGiftList(disk, kBirthday, list);
        }},
-      {"SFDOORS.DAT, the check", "/node",
+      {"SFDOORS.DAT, the check", "/node1",
        [](const TempDir& dir, FileSystem& disk) {
-         FileExists(disk, Str255(dir.path() + "\\node\\sfdoors.dat"),
+         FileExists(disk, Str255(dir.path() + "\\node1\\sfdoors.dat"),
                     site::kSfDoorsCheck);
        }},
-      {"SFDOORS.DAT, the rewrite", "/node",
+      {"SFDOORS.DAT, the rewrite", "/node1",
        [](const TempDir& dir, FileSystem& disk) {
          Config config;
          config[kExtraMinutes] = "30";
          TimeGrant grant;
-         GrantTime(disk, Str255(dir.path() + "\\node\\sfdoors.dat"), config,
+         GrantTime(disk, Str255(dir.path() + "\\node1\\sfdoors.dat"), config,
                    grant);
        }},
       {"CALLERS.LOG", "/work",
@@ -195,17 +221,20 @@ TEST(FailedListingTest, EachLookupFailsInsteadOfTakingTheNameAsMissing) {
        }},
   };
   for (const auto& c : cases) {
-    for (const int listing_errno : {ENOENT, EIO}) {
+    // Removed while it is read, the directory is missing from the path.
+    for (const auto& [listing_errno, code] :
+         {std::pair{ENOENT, dos::kPathNotFound}, {EIO, dos::kReadFault}}) {
       SCOPED_TRACE(std::string(c.what) + ", " + strerror(listing_errno));
       TempDir dir;
       LayTree(dir);
-      const std::map<std::string, std::string> before = Snapshot(dir);
+      const FileBytes before = Snapshot(dir);
       HostFileSystem disk;
       injected = {.path = c.directory, .listing_read_errno = listing_errno};
       const Ending ending = RunToEnd([&] { c.step(dir, disk); });
       injected = {};
-      EXPECT_EQ(ending.status, dos::kReadFault);
-      EXPECT_TRUE(ending.report.starts_with("Runtime error 161 at "))
+      EXPECT_EQ(ending.status, code);
+      EXPECT_TRUE(ending.report.starts_with(
+          "Runtime error " + std::string(code == 3 ? "003" : "161") + " at "))
           << ending.report;
       EXPECT_EQ(Snapshot(dir), before);
     }

@@ -5,7 +5,9 @@
 #include "door/birthday_check.h"
 #include "door/callers_log.h"
 #include "door/gift_list.h"
+#include "door/prerequisites.h"
 #include "door/time_grant.h"
+#include "host/signals.h"
 #include "support/runtime_error.h"
 #include "support/text_file.h"
 
@@ -27,6 +29,9 @@ void WithoutReport(Step step) {
 // already written stay; every served call replaces them.
 void ServeWithTime(FileSystem& fs, const Date& today, RunState& run,
                    const BulletinSettings& bulletin) {
+  // A hang-up between the grant and the record would leave the caller to be
+  // served again: it ends the run once the gift is whole or taken back.
+  const EndingSignalHold hold;
   TimeGrant grant;
   LoggedEntry entry;
   bool recording = false;
@@ -57,13 +62,11 @@ void ServeWithTime(FileSystem& fs, const Date& today, RunState& run,
 void ServeCaller(FileSystem& fs, const Date& today, RunState& run) {
   const BulletinVariant variant = ServedVariant(run.door_lines, run.config);
   // Paths that cannot serve are found before the time is granted.
+  EndOnError(CheckServingPaths(fs, run.config, variant));
   const BulletinSettings bulletin = {run.config[kDisplayPath],
                                      run.config[kExtraMinutes]};
-  CheckDisplayDirectory(fs, variant, bulletin);
-  if (variant == BulletinVariant::WithGift) {
-    CheckCallersLogPath(run.config);
+  if (variant == BulletinVariant::WithGift)
     return ServeWithTime(fs, today, run, bulletin);
-  }
   // The log records gifts of time: no entry for a greeting alone.
   WriteBulletins(fs, variant, bulletin);
   RecordRecipient(fs, today, run.gift_list, run.door_lines[kDoorSysNameLine]);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "door/door_sites.h"
 #include "door/run_state.h"
 #include "host/file_system.h"
 

@@ -45,9 +45,7 @@ constexpr char kBoxStandIns[] =
     "+++++++++++#####";
 static_assert(sizeof kBoxStandIns == 224 - 176 + 1);
 
-}  // namespace
-
-char Cp437ToAscii(uint8_t byte) {
+constexpr char AsciiStandIn(uint8_t byte) {
   if (byte >= 32 && byte < 127) return static_cast<char>(byte);
   if (byte >= 176 && byte < 224) return kBoxStandIns[byte - 176];
   switch (byte) {
@@ -58,6 +56,61 @@ char Cp437ToAscii(uint8_t byte) {
       return '#';
   }
   return '?';
+}
+
+constexpr uint32_t Word(uint32_t length, uint32_t b0, uint32_t b1 = 0,
+                        uint32_t b2 = 0) {
+  return length << 24 | b2 << 16 | b1 << 8 | b0;
+}
+
+constexpr uint32_t Utf8Glyph(uint16_t code) {
+  if (code < 0x80) return Word(1, code);
+  if (code < 0x800) return Word(2, 0xC0 | code >> 6, 0x80 | (code & 0x3F));
+  return Word(3, 0xE0 | code >> 12, 0x80 | ((code >> 6) & 0x3F),
+              0x80 | (code & 0x3F));
+}
+
+constexpr uint32_t Glyph(Charset charset, uint8_t byte) {
+  switch (charset) {
+    case Charset::kUtf8:
+      return Utf8Glyph(kGlyphs[byte]);
+    case Charset::kCp437:
+      // The bytes a terminal would act on as C0 or C1 controls.
+      if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) break;
+      return Word(1, byte);
+    case Charset::kAscii:
+      break;
+  }
+  return Word(1, static_cast<uint8_t>(AsciiStandIn(byte)));
+}
+
+struct GlyphTable {
+  uint32_t words[256];
+};
+
+constexpr GlyphTable MakeGlyphs(Charset charset) {
+  GlyphTable table{};
+  for (int byte = 0; byte < 256; ++byte)
+    table.words[byte] = Glyph(charset, static_cast<uint8_t>(byte));
+  return table;
+}
+
+constexpr GlyphTable kUtf8Glyphs = MakeGlyphs(Charset::kUtf8);
+constexpr GlyphTable kCp437Glyphs = MakeGlyphs(Charset::kCp437);
+constexpr GlyphTable kAsciiGlyphs = MakeGlyphs(Charset::kAscii);
+
+}  // namespace
+
+const uint32_t* TerminalGlyphs(Charset charset) {
+  switch (charset) {
+    case Charset::kUtf8:
+      return kUtf8Glyphs.words;
+    case Charset::kCp437:
+      return kCp437Glyphs.words;
+    case Charset::kAscii:
+      break;
+  }
+  return kAsciiGlyphs.words;
 }
 
 uint16_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }

@@ -3,9 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <signal.h>
-#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +15,7 @@
 #include <algorithm>
 
 #include "host/host_error.h"
+#include "host/signals.h"
 #include "host/system_call.h"
 
 namespace {
@@ -24,298 +23,11 @@ namespace {
 constexpr int kLockPollMs = 10;
 
 using OpenFile = HostFileSystem::OpenFile;
-using DirectoryCache = HostFileSystem::DirectoryCache;
-using ResolvedDirectory = HostFileSystem::ResolvedDirectory;
 
 // The instance whose replacements an ending signal removes: OnEnd and
 // OnPipe of host/signals.cc read it through RemoveReplacementFiles. Set
 // before the instance holds a replacement, cleared when it goes.
 const HostFileSystem* signal_instance = nullptr;
-
-bool HasWildcard(const char* name) {
-  return strchr(name, '*') != nullptr || strchr(name, '?') != nullptr;
-}
-
-// Only a name that is not there, or a directory on the way that is not,
-// is missing; any other failure of a lookup is an error of its own.
-bool IsMissing(int host_errno) {
-  return host_errno == ENOENT || host_errno == ENOTDIR;
-}
-
-char FoldAscii(char c, bool upper) {
-  if (upper && c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
-  if (!upper && c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
-  return c;
-}
-
-// As strcasecmp in the C locale, which the program never leaves, and
-// without the call: most entries differ at their first byte.
-bool EqualFolded(const char* a, const char* b) {
-  for (; *a != '\0'; ++a, ++b) {
-    if (FoldAscii(*a, false) != FoldAscii(*b, false)) return false;
-  }
-  return *b == '\0';
-}
-
-enum class Presence { kFound, kNoName, kNoDirectory };
-
-// A DOS path as a host path: backslashes become separators and each
-// component takes the spelling it has on disk.
-struct Resolved {
-  char path[PATH_MAX];
-  int last;  // offset of the final component
-  Presence presence;
-};
-
-// For a directory that may be searched but not listed: the name as
-// written, in upper case, in lower case. `dir` is empty or ends in '/'.
-int ProbeSpellings(const char* dir, const char* name, char* found,
-                   Presence* presence) {
-  size_t dir_len = strlen(dir);
-  size_t len = strlen(name);
-  if (dir_len + len >= PATH_MAX) return dos::kPathNotFound;
-  char path[PATH_MAX];
-  memcpy(path, dir, dir_len);
-  for (int form = 0; form < 3; ++form) {
-    for (size_t i = 0; i <= len; ++i)
-      path[dir_len + i] = form == 0 ? name[i] : FoldAscii(name[i], form == 1);
-    struct stat st;
-    if (Sys(lstat, path, &st) == 0) {
-      memcpy(found, path + dir_len, len + 1);
-      *presence = Presence::kFound;
-      return dos::kOk;
-    }
-    if (!IsMissing(errno)) return HostErrorToDos(errno, HostOp::kOpen);
-  }
-  return dos::kOk;
-}
-
-// A directory's names read straight from the kernel: the few lookups of a
-// run need no stream allocated for each.
-struct Listing {
-  int fd;
-  int length;
-  int at;
-  int error;  // the DOS code of a read of the listing that failed
-  alignas(dirent64) char buffer[4096];
-};
-
-// `dir` is empty or ends in '/'; false with errno set when it cannot be
-// opened.
-bool OpenListing(const char* dir, Listing* listing) {
-  listing->fd = Sys(open, *dir ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  listing->length = listing->at = listing->error = 0;
-  return listing->fd >= 0;
-}
-
-// The next entry, or null at the end or on a failure (listing->error).
-inline const dirent64* NextEntry(Listing* listing) {
-  if (listing->at == listing->length) {
-    const ssize_t n =
-        Sys(getdents64, listing->fd, listing->buffer, sizeof listing->buffer);
-    if (n < 0) {
-      // A directory removed while it is read did not end: what it held is
-      // not known, and a name not seen is no name missing.
-      listing->error = errno == ENOENT ? dos::kReadFault
-                                       : HostErrorToDos(errno, HostOp::kRead);
-    }
-    if (n <= 0) return nullptr;
-    listing->length = static_cast<int>(n);
-    listing->at = 0;
-  }
-  const auto* entry =
-      reinterpret_cast<const dirent64*>(listing->buffer + listing->at);
-  listing->at += entry->d_reclen;
-  return entry;
-}
-
-// The size the kernel gives the entry of a name this long: its NUL, then
-// padding to 8 bytes. Most names of another length show in it.
-constexpr unsigned short RecordSize(size_t name_length) {
-  return (offsetof(dirent64, d_name) + name_length + 1 + 7) & ~size_t{7};
-}
-
-// Looks in `dir` (empty or ending in '/') for the entries `name` matches
-// without regard to ASCII case and takes the first in byte order, whatever
-// the spelling asked for, so that every spelling reaches the same file.
-int FindFolded(const char* dir, const char* name, char* found,
-               Presence* presence) {
-  *presence = Presence::kNoName;
-  Listing listing;
-  if (!OpenListing(dir, &listing)) {
-    if (IsMissing(errno)) {
-      *presence = Presence::kNoDirectory;
-      return dos::kOk;
-    }
-    if (errno == EACCES) return ProbeSpellings(dir, name, found, presence);
-    return HostErrorToDos(errno, HostOp::kOpen);
-  }
-  const unsigned short size = RecordSize(strlen(name));
-  while (const dirent64* entry = NextEntry(&listing)) {
-    if (entry->d_reclen != size || !EqualFolded(entry->d_name, name)) continue;
-    if (*presence != Presence::kFound || strcmp(entry->d_name, found) < 0) {
-      memcpy(found, entry->d_name, strlen(entry->d_name) + 1);
-      *presence = Presence::kFound;
-    }
-  }
-  CloseFd(listing.fd);
-  return listing.error;
-}
-
-// A pattern is no name to fold: only an entry of that very name. `out`
-// holds the directory, ending in '/' or empty; the name is put after it.
-int FindVerbatim(char* out, size_t o, const char* name, size_t len, char* found,
-                 Presence* presence) {
-  memcpy(out + o, name, len + 1);
-  struct stat st;
-  *presence = Presence::kFound;
-  if (Sys(lstat, out, &st) != 0) {
-    if (errno == ENOTDIR)
-      *presence = Presence::kNoDirectory;
-    else if (errno == ENOENT)
-      *presence = Presence::kNoName;
-    else
-      return HostErrorToDos(errno, HostOp::kOpen);
-  }
-  out[o] = '\0';
-  if (*presence == Presence::kFound) memcpy(found, name, len + 1);
-  return dos::kOk;
-}
-
-const ResolvedDirectory* FindResolvedDirectory(const DirectoryCache& cache,
-                                               const char* asked,
-                                               size_t length) {
-  for (const ResolvedDirectory& d : cache.entries) {
-    if (d.asked_length == static_cast<int>(length) &&
-        memcmp(d.asked, asked, length) == 0)
-      return &d;
-  }
-  return nullptr;
-}
-
-void RememberResolvedDirectory(DirectoryCache& cache, const char* asked,
-                               size_t length, const char* resolved,
-                               size_t resolved_length) {
-  ResolvedDirectory& d = cache.entries[cache.next];
-  cache.next = (cache.next + 1) % DirectoryCache::kSize;
-  memcpy(d.asked, asked, length);
-  d.asked_length = static_cast<int>(length);
-  memcpy(d.resolved, resolved, resolved_length);
-  d.resolved_length = static_cast<int>(resolved_length);
-}
-
-// The host path as asked, with '/' for every backslash; false when it is
-// empty or too long.
-bool HostSpelling(std::string_view dos_path, char* path, size_t* n) {
-  if (dos_path.empty() || dos_path.size() >= PATH_MAX - 1) return false;
-  *n = 0;
-  for (char c : dos_path) path[(*n)++] = (c == '\\') ? '/' : c;
-  path[*n] = '\0';
-  return true;
-}
-
-// Where the resolution of `path` begins: its root, and for an absolute
-// path the directory resolved before when the cache has it. Gives how
-// much of `path` is taken (`*i`) and written (`*o`), and the length of the
-// directory to remember once it is reached, 0 for none.
-size_t StartResolution(const DirectoryCache& cache, const char* path, size_t n,
-                       char* out, size_t* i, size_t* o) {
-  *i = *o = 0;
-  if (path[0] == '/') {
-    out[(*o)++] = '/';
-    while (path[*i] == '/') ++*i;
-  }
-  out[*o] = '\0';
-  if (path[0] != '/' || path[n - 1] == '/') return 0;
-  const size_t directory_length =
-      static_cast<size_t>(strrchr(path, '/') - path) + 1;
-  const ResolvedDirectory* d =
-      FindResolvedDirectory(cache, path, directory_length);
-  if (d == nullptr) return directory_length;
-  memcpy(out, d->resolved, d->resolved_length);
-  *o = d->resolved_length;
-  out[*o] = '\0';
-  *i = directory_length;
-  return 0;
-}
-
-int ResolvePath(DirectoryCache& cache, std::string_view dos_path, Resolved* r) {
-  r->presence = Presence::kFound;
-  char path[PATH_MAX];
-  size_t n = 0;
-  if (!HostSpelling(dos_path, path, &n)) return dos::kPathNotFound;
-  char* out = r->path;
-  size_t i = 0;
-  size_t o = 0;
-  const size_t directory_length = StartResolution(cache, path, n, out, &i, &o);
-  while (true) {
-    const size_t start = i;
-    if (start == directory_length && directory_length > 1)
-      RememberResolvedDirectory(cache, path, directory_length, out, o);
-    while (path[i] != '\0' && path[i] != '/') ++i;
-    const size_t len = i - start;
-    while (path[i] == '/') ++i;
-    const bool final = path[i] == '\0';
-    if (len == 0) {  // the path ended in a separator: the directory itself
-      r->last = static_cast<int>(o);
-      return dos::kOk;
-    }
-    if (len > NAME_MAX) return dos::kPathNotFound;
-    char name[NAME_MAX + 1];
-    memcpy(name, path + start, len);
-    name[len] = '\0';
-    char found[NAME_MAX + 1];
-    Presence presence = Presence::kFound;
-    if (const int err = HasWildcard(name)
-                            ? FindVerbatim(out, o, name, len, found, &presence)
-                            : FindFolded(out, name, found, &presence))
-      return err;
-    memcpy(out + o, presence == Presence::kFound ? found : name, len + 1);
-    r->last = static_cast<int>(o);
-    o += len;
-    if (presence != Presence::kFound) {
-      // A name missing on the way is a directory missing.
-      r->presence = final ? presence : Presence::kNoDirectory;
-      return dos::kOk;
-    }
-    if (final) return dos::kOk;
-    out[o++] = '/';
-    out[o] = '\0';
-  }
-}
-
-// For what must be there: its resolution, or the code for its absence.
-int ResolveExisting(DirectoryCache& cache, std::string_view dos_path,
-                    Resolved* r) {
-  if (int err = ResolvePath(cache, dos_path, r)) return err;
-  if (r->presence == Presence::kNoName) return dos::kFileNotFound;
-  if (r->presence == Presence::kNoDirectory) return dos::kPathNotFound;
-  return dos::kOk;
-}
-
-// Whether an entry in the final component's directory matches its pattern.
-int MatchPattern(const Resolved& r) {
-  char dir[PATH_MAX];
-  memcpy(dir, r.path, r.last);
-  dir[r.last] = '\0';
-  Listing listing;
-  if (!OpenListing(dir, &listing))
-    return IsMissing(errno) ? dos::kFileNotFound
-                            : HostErrorToDos(errno, HostOp::kOpen);
-  const char* pattern = r.path + r.last;
-  int result = dos::kFileNotFound;
-  while (const dirent64* entry = NextEntry(&listing)) {
-    const char* name = entry->d_name;
-    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
-    if (fnmatch(pattern, name, FNM_CASEFOLD) == 0) {
-      result = dos::kOk;
-      break;
-    }
-  }
-  if (listing.error != dos::kOk) result = listing.error;
-  CloseFd(listing.fd);
-  return result;
-}
 
 // Only a regular file is read or written: a FIFO, a device or a socket in
 // a file's place is refused before it is opened, and no open waits.
@@ -406,6 +118,7 @@ int MakeTempFile(char* path, size_t name_at) {
 // removes the new file, so the file is made and entered in the table with
 // no signal in between.
 int CreateReplacement(OpenFile& f) {
+  InstallEndingHandlers();
   memcpy(f.temp_path, f.target_path, f.dir_len);
   sigset_t all, old;
   sigfillset(&all);
@@ -446,8 +159,8 @@ int WriteAll(int fd, const char* buf, int n) {
 
 // Puts a finished replacement in place of its target: its bytes on disk
 // before the rename, the rename on disk after it. The new file goes on any
-// failure before the rename.
-int CommitReplacement(OpenFile& f) {
+// failure before the rename; after it, the resolver knows the name.
+int CommitReplacement(OpenFile& f, PathResolver& resolver) {
   int err = dos::kOk;
   if (Sys(fsync, f.fd) != 0) err = HostErrorToDos(errno, HostOp::kWrite);
   if (CloseFd(f.fd) != 0 && err == dos::kOk)
@@ -459,6 +172,7 @@ int CommitReplacement(OpenFile& f) {
     Sys(unlink, f.temp_path);
     return err;
   }
+  resolver.Added(f.target_path, f.dir_len);
   return SyncDirectory(f.target_path, f.dir_len);
 }
 
@@ -473,8 +187,10 @@ bool Allowed(const char* path, int mode) {
 // which "." is alone.
 int FromRoot(const char* path, char* out) {
   char cwd[PATH_MAX] = "";
+  // The current directory removed is a directory on the way missing.
   if (path[0] != '/' && getcwd(cwd, sizeof cwd) == nullptr)
-    return HostErrorToDos(errno, HostOp::kOpen);
+    return errno == ENOENT ? dos::kPathNotFound
+                           : HostErrorToDos(errno, HostOp::kOpen);
   const bool here = strcmp(path, ".") == 0;
   const int n = path[0] == '/' ? snprintf(out, PATH_MAX, "%s", path)
                 : here         ? snprintf(out, PATH_MAX, "%s", cwd)
@@ -487,8 +203,6 @@ int FromRoot(const char* path, char* out) {
 
 HostFileSystem::HostFileSystem() {
   for (OpenFile& f : open_files_) f.in_use = false;
-  for (ResolvedDirectory& d : directories_.entries) d.asked_length = 0;
-  directories_.next = 0;
   signal_instance = this;
 }
 
@@ -502,6 +216,7 @@ int HostFileSystem::NewHandle() {
       open_files_[h].in_use = true;
       open_files_[h].fd = -1;
       open_files_[h].replace = false;
+      open_files_[h].written = false;
       return h;
     }
   }
@@ -526,18 +241,12 @@ int HostFileSystem::Adopt(int fd, int* handle) {
 }
 
 int HostFileSystem::Exists(std::string_view path) {
-  if (path.empty()) return dos::kFileNotFound;  // no name, no entry
-  Resolved r;
-  if (int err = ResolvePath(directories_, path, &r)) return err;
-  if (r.presence == Presence::kFound) return dos::kOk;
-  if (r.presence == Presence::kNoDirectory || !HasWildcard(r.path + r.last))
-    return dos::kFileNotFound;
-  return MatchPattern(r);
+  return resolver_.Search(path);
 }
 
 int HostFileSystem::OpenRead(std::string_view path, int* handle) {
   Resolved r;
-  if (int err = ResolveExisting(directories_, path, &r)) return err;
+  if (int err = resolver_.ResolveExisting(path, &r)) return err;
   int fd = -1;
   if (int err = OpenRegular(r.path, O_RDONLY, &fd)) return err;
   return Adopt(fd, handle);
@@ -554,7 +263,7 @@ int HostFileSystem::Read(int handle, char* buf, int n, int* got) {
 
 int HostFileSystem::OpenReplace(std::string_view path, int* handle) {
   Resolved r;
-  if (int err = ResolvePath(directories_, path, &r)) return err;
+  if (int err = resolver_.Resolve(path, &r)) return err;
   if (r.presence == Presence::kNoDirectory) return dos::kPathNotFound;
   char host[PATH_MAX];
   int last = 0;
@@ -581,7 +290,7 @@ int HostFileSystem::OpenReplace(std::string_view path, int* handle) {
 
 int HostFileSystem::OpenAppend(std::string_view path, int* handle) {
   Resolved r;
-  if (int err = ResolveExisting(directories_, path, &r)) return err;
+  if (int err = resolver_.ResolveExisting(path, &r)) return err;
   int fd = -1;
   // Appending writers on several nodes each land whole at the end.
   if (int err = OpenRegular(r.path, O_RDWR | O_APPEND, &fd)) return err;
@@ -621,7 +330,7 @@ int HostFileSystem::Seek(int handle, long long offset) {
   if (f == nullptr) return dos::kInvalidHandle;
   const int flags = Sys(fcntl, f->fd, F_GETFL);
   if (flags < 0 || Sys(fcntl, f->fd, F_SETFL, flags & ~O_APPEND) != 0 ||
-      lseek(f->fd, offset, SEEK_SET) < 0)
+      Sys(lseek, f->fd, offset, SEEK_SET) < 0)
     return HostErrorToDos(errno, HostOp::kRead);
   return dos::kOk;
 }
@@ -629,7 +338,7 @@ int HostFileSystem::Seek(int handle, long long offset) {
 int HostFileSystem::Tell(int handle, long long* offset) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return dos::kInvalidHandle;
-  const off_t at = lseek(f->fd, 0, SEEK_CUR);
+  const off_t at = Sys(lseek, f->fd, 0, SEEK_CUR);
   if (at < 0) return HostErrorToDos(errno, HostOp::kRead);
   *offset = at;
   return dos::kOk;
@@ -638,6 +347,7 @@ int HostFileSystem::Tell(int handle, long long* offset) {
 int HostFileSystem::Write(int handle, const char* buf, int n) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return dos::kInvalidHandle;
+  f->written = true;
   return WriteAll(f->fd, buf, n);
 }
 
@@ -646,9 +356,14 @@ int HostFileSystem::Close(int handle) {
   if (f == nullptr) return dos::kInvalidHandle;
   int err = dos::kOk;
   if (!f->replace) {
-    if (CloseFd(f->fd) != 0) err = HostErrorToDos(errno, HostOp::kWrite);
+    // What was written in place, an appended entry, is on disk before the
+    // program goes on to record it elsewhere.
+    if (f->written && Sys(fsync, f->fd) != 0 && errno != EINVAL)
+      err = HostErrorToDos(errno, HostOp::kWrite);
+    if (CloseFd(f->fd) != 0 && err == dos::kOk)
+      err = HostErrorToDos(errno, HostOp::kWrite);
   } else {
-    err = CommitReplacement(*f);
+    err = CommitReplacement(*f, resolver_);
   }
   f->in_use = false;
   return err;
@@ -665,7 +380,7 @@ void HostFileSystem::Discard(int handle) {
 int HostFileSystem::Inspect(std::string_view path, EntryInfo* info) {
   *info = {};
   Resolved r;
-  const int err = ResolveExisting(directories_, path, &r);
+  const int err = resolver_.ResolveExisting(path, &r);
   if (err != dos::kOk) {
     // Where the lookup stopped tells little: the whole path as asked.
     char asked[PATH_MAX];
@@ -701,7 +416,7 @@ int HostFileSystem::Inspect(std::string_view path, EntryInfo* info) {
 int HostFileSystem::OpenLock(std::string_view path, int timeout_ms,
                              int* handle) {
   Resolved r;
-  if (int err = ResolveExisting(directories_, path, &r)) return err;
+  if (int err = resolver_.ResolveExisting(path, &r)) return err;
   struct stat st;
   if (Sys(stat, r.path, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return dos::kAccessDenied;
@@ -721,6 +436,13 @@ int HostFileSystem::OpenLock(std::string_view path, int timeout_ms,
     nanosleep(&pause, nullptr);
     waited_ms += kLockPollMs;
   }
+  // Other runs may have changed the directory until the lock was held.
+  if (S_ISDIR(st.st_mode)) {
+    if (int err = resolver_.Locked(fd)) {
+      CloseFd(fd);
+      return err;
+    }
+  }
   return Adopt(fd, handle);
 }
 
@@ -736,4 +458,51 @@ void HostFileSystem::RemoveReplacementFiles() const {
 
 void RemoveReplacementFiles() {
   if (signal_instance != nullptr) signal_instance->RemoveReplacementFiles();
+}
+
+int HostFileSystem::FindLeftovers(std::string_view dir, LeftoverFile* found,
+                                  int max, int* count) {
+  *count = 0;
+  Resolved r;
+  if (int err = resolver_.ResolveExisting(dir, &r)) return err;
+  char path[PATH_MAX];
+  const size_t len = strlen(r.path);
+  if (len + 1 + sizeof kTempName > PATH_MAX) return dos::kPathNotFound;
+  memcpy(path, r.path, len);
+  path[len] = '/';
+  path[len + 1] = '\0';
+  // The setup check's own listing, not the run's: what a killed run left
+  // is never one of the resolver's names.
+  DIR* listing = opendir(path);
+  if (listing == nullptr) return HostErrorToDos(errno, HostOp::kOpen);
+  // The new files are named by kTempName: its fixed part, then six others.
+  constexpr size_t kFixed = sizeof kTempName - 1 - 6;
+  const time_t now = time(nullptr);
+  int err = dos::kOk;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) {
+      if (errno != 0) err = HostErrorToDos(errno, HostOp::kRead);
+      break;
+    }
+    const char* name = entry->d_name;
+    if (*count == max || strlen(name) != sizeof kTempName - 1 ||
+        strncmp(name, kTempName, kFixed) != 0)
+      continue;
+    memcpy(path + len + 1, name, sizeof kTempName);
+    struct stat st;
+    if (Sys(lstat, path, &st) != 0) {
+      // Removed since it was listed: no longer left over.
+      if (errno == ENOENT) continue;
+      err = HostErrorToDos(errno, HostOp::kOpen);
+      break;
+    }
+    LeftoverFile& file = found[(*count)++];
+    memcpy(file.name, name, sizeof kTempName);
+    // A clock set back since makes a file of the future: no age yet.
+    file.age_seconds = std::max<long long>(0, now - st.st_mtime);
+  }
+  closedir(listing);
+  return err;
 }

@@ -6,6 +6,21 @@
 #include <string_view>
 
 #include "base/dos_error.h"
+#ifndef _WIN32
+#include "host/path_resolver.h"
+#endif
+
+#ifdef _WIN32
+// Windows paths reach past the classic 260 with the prefix that lifts it.
+constexpr int kHostPathMax = 4096;
+constexpr int kHostNameMax = 255;
+// Whether a DOS path's drive letter names a drive of the host's own.
+constexpr bool kHostDriveLetters = true;
+#else
+constexpr int kHostPathMax = PATH_MAX;
+constexpr int kHostNameMax = NAME_MAX;
+constexpr bool kHostDriveLetters = false;
+#endif
 
 // What a lookup finds, for a report on the setup: what the program would
 // meet there and whether its user may do what a run does with it.
@@ -23,7 +38,14 @@ struct EntryInfo {
   bool replaceable;
   // The host path a run would use, each component spelt as on disk, from
   // the root; for a path not found, the path as written, from the root.
-  char host_path[4096];
+  char host_path[kHostPathMax];
+};
+
+// A replacement's new file that a killed run left behind (no later run
+// removes it), for a report.
+struct LeftoverFile {
+  char name[kHostNameMax + 1];
+  long long age_seconds;  // since it was last written
 };
 
 // The host file system as the program sees it: DOS paths (backslashes,
@@ -58,7 +80,8 @@ class FileSystem {
   virtual int Tell(int handle, long long* offset) = 0;
 
   virtual int Write(int handle, const char* buf, int n) = 0;
-  // Ends the use of a handle; a replacement is synced and renamed into place.
+  // Ends the use of a handle; a replacement is synced and renamed into place,
+  // a file written in place synced.
   virtual int Close(int handle) = 0;
   // Gives up a handle after a failure; a replacement is removed unseen.
   virtual void Discard(int handle) = 0;
@@ -74,6 +97,12 @@ class FileSystem {
   // gives kLockViolation and no handle. Nothing stops a program that takes
   // no lock.
   virtual int OpenLock(std::string_view path, int timeout_ms, int* handle) = 0;
+
+  // The leftover new files of replacements in the directory `dir` names,
+  // up to `max` of them, as listed; changes nothing. 0, or the code of a
+  // lookup or listing that failed.
+  virtual int FindLeftovers(std::string_view dir, LeftoverFile* found, int max,
+                            int* count) = 0;
 };
 
 // The host's own file system, one at a time: the signal handlers reach its
@@ -100,30 +129,48 @@ class HostFileSystem final : public FileSystem {
   void Discard(int handle) override;
   int Inspect(std::string_view path, EntryInfo* info) override;
   int OpenLock(std::string_view path, int timeout_ms, int* handle) override;
+  int FindLeftovers(std::string_view dir, LeftoverFile* found, int max,
+                    int* count) override;
 
+#ifdef _WIN32
+  // Removes the new files of the replacements not yet closed; safe in the
+  // console's control handler, which runs on a thread of its own.
+  void RemoveReplacementFiles() const;
+
+ private:
+  static constexpr int kMaxHandles = 4;
+  // Room for a DOS path of 255 bytes after the longest current directory.
+  static constexpr int kWidePath = 4096;
+
+  enum class Kind{kRead, kAppend, kReplace, kLock};
+  // One entry of the table of open files, with the paths in the system's
+  // own characters. The control handler reads `in_use`, `kind` and `temp`.
+  struct OpenFile {
+    bool in_use;
+    void* handle;  // the system's HANDLE
+    Kind kind;
+    bool written;  // flushed at its close when written in place
+    wchar_t temp[kWidePath];
+    wchar_t target[kWidePath];
+  };
+
+  int NewHandle(Kind kind);
+  OpenFile* Get(int handle);
+  int Adopt(void* file, Kind kind, int* handle);
+
+  // Left unset but for the marks of use, set by the constructor.
+  OpenFile open_files_[kMaxHandles];
+#else
   // One entry of the table of open files. The signal handlers read
   // `in_use`, `replace` and `temp_path`.
   struct OpenFile {
     bool in_use;
     int fd;
     bool replace;
-    int dir_len;  // of target_path, with its last '/'
+    bool written;  // synced at its close when written in place
+    int dir_len;   // of target_path, with its last '/'
     char temp_path[PATH_MAX];
     char target_path[PATH_MAX];
-  };
-
-  // The directories of the last absolute paths resolved, as they were
-  // found; kept for the life of the instance, which is one run.
-  struct ResolvedDirectory {
-    int asked_length;  // 0 in an unused slot
-    char asked[PATH_MAX];
-    int resolved_length;
-    char resolved[PATH_MAX];
-  };
-  struct DirectoryCache {
-    static constexpr int kSize = 4;
-    ResolvedDirectory entries[kSize];
-    int next;
   };
 
   // Removes the new files of the replacements not yet closed;
@@ -140,7 +187,8 @@ class HostFileSystem final : public FileSystem {
   // Left unset but for the marks of use, set by the constructor: zeroing
   // the paths would cost more than the rest of a run's start.
   OpenFile open_files_[kMaxHandles];
-  DirectoryCache directories_;
+  PathResolver resolver_;
+#endif
 };
 
 // Removes the new files of the replacements the host file system has not

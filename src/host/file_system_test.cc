@@ -103,9 +103,9 @@ TEST(ReplaceTest, ThroughALinkReplacesItsTarget) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
-// The directories of an absolute path are resolved once: every later
-// spelling reaches the same twin, a failure is looked at again, and files
-// are always looked up afresh.
+// The directories of an absolute path are listed once: every later
+// spelling reaches the same twin, a failure is looked at again, and a file
+// the run itself renames into a directory is known without a listing.
 TEST(PathResolutionTest, AbsoluteDirectoriesResolvedOnce) {
   HostFileSystem files;
   TempDir dir;
@@ -124,11 +124,15 @@ TEST(PathResolutionTest, AbsoluteDirectoriesResolvedOnce) {
       EXPECT_EQ(Reach(files, (top + spelling + "\\extra").c_str()), "error 2");
     }
   }
-  // Once for each spelling, in the first round only.
-  EXPECT_EQ(injected.listings, 4);
-  dir.Write("Node/extra", "new");
-  EXPECT_EQ(Reach(files, (node + "EXTRA").c_str()), "new");
+  EXPECT_EQ(injected.listings, 1);
+  int h = -1;
+  ASSERT_EQ(files.OpenReplace(node + "EXTRA", &h), dos::kOk);
+  ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
+  ASSERT_EQ(files.Close(h), dos::kOk);
+  EXPECT_EQ(Reach(files, (node + "extra").c_str()), "new");
   EXPECT_EQ(files.Exists(node + "e*"), dos::kOk);
+  EXPECT_EQ(dir.Read("Node/EXTRA"), "new");
+  EXPECT_EQ(injected.listings, 1);
   injected = {};
 }
 
@@ -147,6 +151,10 @@ TEST(PathResolutionTest, FailedSearchIsNoAbsence) {
       {"listing, no memory", {.listing_open_errno = ENOMEM}, 8},
       {"listing, too many open files", {.listing_open_errno = EMFILE}, 4},
       {"reading the listing, an I/O error", {.listing_read_errno = EIO}, 161},
+      // Gone while it is read: what it held is not known either.
+      {"reading the listing, the directory removed",
+       {.listing_read_errno = ENOENT},
+       3},
       // Not listable, so the names are looked up one by one.
       {"looking up a name, an I/O error",
        {.listing_open_errno = EACCES, .lstat_errno = EIO},
@@ -247,9 +255,11 @@ TEST(InspectTest, TellsWhatARunWouldMeet) {
       EXPECT_EQ(info.kind, c.kind);
     }
   }
+  // A run that has not listed Node yet.
+  HostFileSystem later;
   injected = {.path = "Node/", .listing_open_errno = EIO};
   EntryInfo info;
-  EXPECT_EQ(files.Inspect("node\\door.sys", &info), 162);
+  EXPECT_EQ(later.Inspect("node\\door.sys", &info), 162);
   injected = {};
 
   // The modes, for a user they bind: a link into a directory the user may
@@ -359,6 +369,86 @@ TEST(ReplaceTest, KeepsOwnerAndSetIdBits) {
   EXPECT_EQ(dir.Read("tool"), "new");
 }
 
+// Only root may give a file away, so an owner or a group that differs
+// from the run's alone must be kept as well as both.
+TEST(ReplaceTest, KeepsAnOwnerOrAGroupThatAloneDiffers) {
+  HostFileSystem files;
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives a file away";
+  TempDir dir;
+  const struct {
+    const char* what;
+    uid_t uid;
+    gid_t gid;
+  } cases[] = {
+      {"owner alone", kOrdinaryUid, getegid()},
+      {"group alone", geteuid(), kOrdinaryGid},
+      {"both", kOrdinaryUid, kOrdinaryGid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("sfdoors.dat", "old");
+    ASSERT_EQ(chown("sfdoors.dat", c.uid, c.gid), 0);
+    int h = -1;
+    ASSERT_EQ(files.OpenReplace("SFDOORS.DAT", &h), dos::kOk);
+    ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
+    ASSERT_EQ(files.Close(h), dos::kOk);
+    struct stat st;
+    ASSERT_EQ(stat("sfdoors.dat", &st), 0);
+    EXPECT_EQ(st.st_uid, c.uid);
+    EXPECT_EQ(st.st_gid, c.gid);
+    EXPECT_EQ(dir.Read("sfdoors.dat"), "new");
+  }
+}
+
+// A file system that takes no mode or owner (a vfat mount) fails the
+// replacement before a byte is written, and its new file goes with it.
+TEST(ReplaceTest, AModeOrOwnerRefusedLeavesNoNewFile) {
+  const struct {
+    const char* what;
+    Injected fault;
+  } cases[] = {
+      {"the mode", {.fchmod_errno = EPERM}},
+      {"the owner", {.fchown_errno = EIO}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.fault.fchown_errno != 0 && geteuid() != 0) continue;
+    HostFileSystem files;
+    TempDir dir;
+    dir.Write("sfdoors.dat", "old");
+    if (c.fault.fchown_errno != 0) {
+      ASSERT_EQ(chown("sfdoors.dat", kOrdinaryUid, kOrdinaryGid), 0);
+    }
+    int h = -1;
+    injected = c.fault;
+    const int opened = files.OpenReplace("SFDOORS.DAT", &h);
+    injected = {};
+    EXPECT_EQ(opened, c.fault.fchmod_errno ? dos::kAccessDenied
+                                           : dos::kHardwareFailure);
+    EXPECT_EQ(dir.List(), "sfdoors.dat ");
+    EXPECT_EQ(dir.Read("sfdoors.dat"), "old");
+  }
+}
+
+// The run's own directory removed under it: no operation says "not
+// found", which the run would take for a file it may create.
+TEST(PathResolutionTest, TheCurrentDirectoryRemovedIsNoAbsence) {
+  HostFileSystem files;
+  TempDir dir;
+  dir.Write("gone/natalbox.dat", "list");
+  ASSERT_EQ(chdir("gone"), 0);
+  ASSERT_EQ(unlink("natalbox.dat"), 0);
+  ASSERT_EQ(rmdir((dir.path() + "/gone").c_str()), 0);
+  int h = -1;
+  EXPECT_EQ(files.Exists("natalbox.dat"), dos::kPathNotFound);
+  EXPECT_EQ(files.OpenRead("natalbox.dat", &h), dos::kPathNotFound);
+  EXPECT_EQ(files.OpenReplace("natalbox.dat", &h), dos::kPathNotFound);
+  EntryInfo info;
+  EXPECT_EQ(files.Inspect("natalbox.dat", &info), dos::kPathNotFound);
+  EXPECT_EQ(files.Inspect(".", &info), dos::kPathNotFound);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+}
+
 // A name as long as the host allows, in a directory of one too.
 TEST(PathResolutionTest, AComponentOf255BytesResolves) {
   HostFileSystem files;
@@ -402,6 +492,43 @@ TEST(ReplaceTest, TheNewFileIsNamedForTheSysopInTheTargetsDirectory) {
     files.Discard(h);
     EXPECT_EQ(dir.List(c.directory), c.rest);
   }
+}
+
+// The new file a killed replacement leaves is found again by its name and
+// aged by its last write; an open replacement's own new file is one too,
+// and other names beginning alike are not.
+TEST(LeftoverTest, FindsTheNewFilesOfReplacementsWithTheirAge) {
+  HostFileSystem files;
+  TempDir dir;
+  dir.Write("node/.natalbox-AbC123", "half a list");
+  dir.Write("node/.natalbox-short", "");
+  dir.Write("node/natalbox-AbC1234", "");
+  dir.MakeDir("node/sub");
+  dir.Write("node/sub/.natalbox-zzzzzz", "");
+  const time_t two_hours_ago = time(nullptr) - 7200;
+  const struct timespec times[2] = {{two_hours_ago, 0}, {two_hours_ago, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, "node/.natalbox-AbC123", times, 0), 0);
+  LeftoverFile found[4];
+  int count = -1;
+  ASSERT_EQ(files.FindLeftovers("NODE", found, 4, &count), dos::kOk);
+  ASSERT_EQ(count, 1);
+  EXPECT_STREQ(found[0].name, ".natalbox-AbC123");
+  EXPECT_GE(found[0].age_seconds, 7200);
+  EXPECT_LT(found[0].age_seconds, 7260);
+
+  int h = -1;
+  ASSERT_EQ(files.OpenReplace("node\\door.sys", &h), dos::kOk);
+  ASSERT_EQ(files.FindLeftovers("node", found, 1, &count), dos::kOk);
+  EXPECT_EQ(count, 1);  // held to the room given
+  ASSERT_EQ(files.FindLeftovers("node", found, 4, &count), dos::kOk);
+  EXPECT_EQ(count, 2);
+  files.Discard(h);
+
+  EXPECT_EQ(files.FindLeftovers("missing", found, 4, &count),
+            dos::kFileNotFound);
+  EXPECT_EQ(files.FindLeftovers("missing\\node", found, 4, &count),
+            dos::kPathNotFound);
+  EXPECT_EQ(count, 0);
 }
 
 TEST(ReplaceTest, TheSignalMaskIsAsItWas) {
@@ -534,6 +661,28 @@ TEST(ReadTest, AnInterruptedReadIsMadeAgain) {
   EXPECT_GE(interruptions, 3);
 }
 
+// Seeking and telling where an append stands, interrupted, are made again.
+TEST(SeekTest, AnInterruptedSeekIsMadeAgain) {
+  HostFileSystem files;
+  TempDir dir;
+  dir.Write("callers.log", "0123456789");
+  int h = -1;
+  ASSERT_EQ(files.OpenAppend("CALLERS.LOG", &h), dos::kOk);
+  injected = {.interrupted = "lseek"};
+  const int sought = files.Seek(h, 4);
+  long long at = -1;
+  const int told = files.Tell(h, &at);
+  const int interruptions = injected.interruptions;
+  injected = {};
+  EXPECT_EQ(sought, dos::kOk);
+  EXPECT_EQ(told, dos::kOk);
+  EXPECT_EQ(at, 4);
+  EXPECT_GE(interruptions, 1);
+  ASSERT_EQ(files.Write(h, "ab", 2), dos::kOk);
+  ASSERT_EQ(files.Close(h), dos::kOk);
+  EXPECT_EQ(dir.Read("callers.log"), "0123ab6789");
+}
+
 TEST(LockTest, ExclusiveBoundedAndGoneWithItsHolder) {
   HostFileSystem files;
   TempDir dir;
@@ -580,7 +729,8 @@ TEST(LockTest, ExclusiveBoundedAndGoneWithItsHolder) {
   int h = -1;
   EXPECT_EQ(files.OpenLock("missing", 0, &h), dos::kFileNotFound);
   mkfifo("fifo", 0666);
-  EXPECT_EQ(files.OpenLock("fifo", 0, &h), dos::kAccessDenied);
+  HostFileSystem later;  // a run that lists the directory with the fifo
+  EXPECT_EQ(later.OpenLock("fifo", 0, &h), dos::kAccessDenied);
   unlink("fifo");
   EXPECT_EQ(dir.List(), before);  // no lock file left behind
 }

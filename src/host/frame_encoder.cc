@@ -1,11 +1,15 @@
 #include "host/frame_encoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
 #include "base/digits.h"
 #include "host/cp437.h"
+
+// Glyph words are written as they lie in memory.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -45,55 +49,48 @@ struct Out {
 
 constexpr uint8_t kBlankAttr = 0x07;
 
-// ESC[0;3Xm or 9X for a bright one, 4Y for the back, ;5 for blinking.
-[[gnu::always_inline]] inline void PutAttr(Out& out, uint8_t attr) {
-  char* at = out.bytes + out.length;
-  std::memcpy(at, "\x1b[0;", 4);
-  at[4] = (attr & 0x08) != 0 ? '9' : '3';
-  at[5] = static_cast<char>('0' + kPcAnsiColour[attr & 7]);
-  at[6] = ';';
-  at[7] = '4';
-  at[8] = static_cast<char>('0' + kPcAnsiColour[(attr >> 4) & 7]);
+// ESC[0;3Xm or 9X for a bright one, 4Y for the back, ;5 for blinking: the
+// sequence of each attribute, made when the program is built.
+struct AttrSequence {
+  char bytes[15];
+  uint8_t length;
+};
+
+constexpr AttrSequence MakeAttrSequence(uint8_t attr) {
+  AttrSequence s{{'\x1b', '[', '0', ';'}, 0};
+  s.bytes[4] = (attr & 0x08) != 0 ? '9' : '3';
+  s.bytes[5] = static_cast<char>('0' + kPcAnsiColour[attr & 7]);
+  s.bytes[6] = ';';
+  s.bytes[7] = '4';
+  s.bytes[8] = static_cast<char>('0' + kPcAnsiColour[(attr >> 4) & 7]);
   int length = 9;
   if ((attr & 0x80) != 0) {
-    at[length++] = ';';
-    at[length++] = '5';
+    s.bytes[length++] = ';';
+    s.bytes[length++] = '5';
   }
-  at[length++] = 'm';
-  out.length += length;
+  s.bytes[length++] = 'm';
+  s.length = static_cast<uint8_t>(length);
+  return s;
 }
 
-void MakeUtf8(uint16_t code, Glyph& glyph) {
-  if (code < 0x80) {
-    glyph.bytes[0] = static_cast<char>(code);
-    glyph.length = 1;
-  } else if (code < 0x800) {
-    glyph.bytes[0] = static_cast<char>(0xC0 | (code >> 6));
-    glyph.bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
-    glyph.length = 2;
-  } else {
-    glyph.bytes[0] = static_cast<char>(0xE0 | (code >> 12));
-    glyph.bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    glyph.bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
-    glyph.length = 3;
-  }
+struct AttrSequences {
+  AttrSequence of[256];
+};
+
+constexpr AttrSequences MakeAttrSequences() {
+  AttrSequences table{};
+  for (int attr = 0; attr < 256; ++attr)
+    table.of[attr] = MakeAttrSequence(static_cast<uint8_t>(attr));
+  return table;
 }
 
-void MakeGlyph(Charset charset, uint8_t byte, Glyph& glyph) {
-  glyph.length = 1;
-  switch (charset) {
-    case Charset::kUtf8:
-      MakeUtf8(Cp437ToUnicode(byte), glyph);
-      return;
-    case Charset::kCp437:
-      // The bytes a terminal would act on as C0 or C1 controls.
-      if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) break;
-      glyph.bytes[0] = static_cast<char>(byte);
-      return;
-    case Charset::kAscii:
-      break;
-  }
-  glyph.bytes[0] = Cp437ToAscii(byte);
+constexpr AttrSequences kAttrSequences = MakeAttrSequences();
+
+// The frame has room for all sixteen bytes of a sequence.
+[[gnu::always_inline]] inline void PutAttr(Out& out, uint8_t attr) {
+  const AttrSequence& s = kAttrSequences.of[attr];
+  std::memcpy(out.bytes + out.length, s.bytes, sizeof s);
+  out.length += s.length;
 }
 
 // The terminal's colour and cursor while a frame is made.
@@ -119,9 +116,24 @@ bool RowShown(const Screen& screen, const Shown& shown, int r, int columns) {
          std::memcmp(screen.attrs[r], shown.attrs[r], columns) == 0;
 }
 
+inline uint64_t Eight(const uint8_t* cells) {
+  uint64_t word;
+  std::memcpy(&word, cells, sizeof word);
+  return word;
+}
+
+constexpr uint64_t kOnes = 0x0101010101010101u;
+
+// Whether each of the eight bytes of `word` is other than 0.
+inline bool NoZeroByte(uint64_t word) {
+  return ((word - kOnes) & ~word & (kOnes << 7)) == 0;
+}
+
 // The cells of row `r` the terminal does not show, or all of them when what
-// it shows is not `known`.
+// it shows is not `known`: each run of such cells after one cursor move, a
+// colour given only where it changes, glyphs from the character set's table.
 [[gnu::always_inline]] inline void PutRow(FrameEncoder& encoder,
+                                          const uint32_t* glyphs,
                                           const Screen& screen, int r,
                                           int columns, bool known, Out& out,
                                           Pen& pen) {
@@ -129,17 +141,28 @@ bool RowShown(const Screen& screen, const Shown& shown, int r, int columns) {
   const uint8_t* attrs = screen.attrs[r];
   uint8_t* shown_chars = encoder.shown.chars[r];
   uint8_t* shown_attrs = encoder.shown.attrs[r];
-  for (int c = 0; c < columns; ++c) {
-    const uint8_t ch = chars[c];
-    const uint8_t at = attrs[c];
-    if (known && ch == shown_chars[c] && at == shown_attrs[c]) {
-      // A run the terminal already shows is passed eight cells at a time.
-      while (c + 9 <= columns &&
-             std::memcmp(chars + c + 1, shown_chars + c + 1, 8) == 0 &&
-             std::memcmp(attrs + c + 1, shown_attrs + c + 1, 8) == 0) {
+  const auto shown = [&](int c) {
+    return chars[c] == shown_chars[c] && attrs[c] == shown_attrs[c];
+  };
+  const auto none_shown = [&](int c) {
+    return NoZeroByte((Eight(chars + c) ^ Eight(shown_chars + c)) |
+                      (Eight(attrs + c) ^ Eight(shown_attrs + c)));
+  };
+  const auto put_glyph = [&](uint8_t byte) {
+    const uint32_t glyph = glyphs[byte];
+    std::memcpy(out.bytes + out.length, &glyph, sizeof glyph);
+    out.length += static_cast<int>(glyph >> 24);
+  };
+  int c = 0;
+  while (c < columns) {
+    if (known) {
+      // What the terminal already shows is passed eight cells at a time.
+      while (c + 8 <= columns && Eight(chars + c) == Eight(shown_chars + c) &&
+             Eight(attrs + c) == Eight(shown_attrs + c)) {
         c += 8;
       }
-      continue;
+      while (c < columns && shown(c)) ++c;
+      if (c == columns) break;
     }
     if (!pen.drew) {
       // The last cell must not scroll the terminal.
@@ -147,17 +170,28 @@ bool RowShown(const Screen& screen, const Shown& shown, int r, int columns) {
       pen.drew = true;
     }
     if (pen.row != r + 1 || pen.column != c + 1) PutCursor(out, c + 1, r + 1);
-    if (at != pen.attr) PutAttr(out, at);
-    Glyph& glyph = encoder.glyphs[ch];
-    if (glyph.length == 0) MakeGlyph(encoder.charset, ch, glyph);
-    // The frame has room for three bytes of every glyph.
-    std::memcpy(out.bytes + out.length, glyph.bytes, sizeof glyph.bytes);
-    out.length += glyph.length;
-    pen.attr = at;
+    const int start = c;
+    int attr = pen.attr;
+    do {
+      if (attrs[c] != attr) {
+        attr = attrs[c];
+        PutAttr(out, static_cast<uint8_t>(attr));
+      } else if (c + 8 <= columns &&
+                 Eight(attrs + c) == kOnes * static_cast<uint8_t>(attr) &&
+                 (!known || none_shown(c))) {
+        // Eight cells in the pen's colour, none of them shown: their glyphs.
+        for (int i = 0; i < 8; ++i) put_glyph(chars[c + i]);
+        c += 8;
+        continue;
+      }
+      put_glyph(chars[c]);
+      ++c;
+    } while (c < columns && (!known || !shown(c)));
+    pen.attr = attr;
     pen.row = r + 1;
-    pen.column = c + 2;
-    shown_chars[c] = ch;
-    shown_attrs[c] = at;
+    pen.column = c + 1;
+    std::memcpy(shown_chars + start, chars + start, c - start);
+    std::memcpy(shown_attrs + start, attrs + start, c - start);
   }
 }
 
@@ -190,9 +224,10 @@ int EncodeFrame(FrameEncoder& encoder, const Screen& screen, int columns,
   const bool known = !whole || encoder.erases_in_colour;
   Pen pen = {-1, 0, 0, false};
   if (whole) PutErase(out, pen, shown);
+  const uint32_t* glyphs = TerminalGlyphs(encoder.charset);
   for (int r = 0; r < rows; ++r) {
     if (known && RowShown(screen, shown, r, columns)) continue;
-    PutRow(encoder, screen, r, columns, known, out, pen);
+    PutRow(encoder, glyphs, screen, r, columns, known, out, pen);
   }
   if (pen.drew) Put(out, "\x1b[0m\x1b[?7h");
   PutCursorState(screen, columns, rows, whole, pen, out, shown);

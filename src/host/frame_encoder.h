@@ -9,12 +9,6 @@
 #include "base/screen.h"
 #include "host/charset.h"
 
-// A glyph as the terminal's character set takes it; made when first drawn.
-struct Glyph {
-  uint8_t length;  // 0 until made
-  char bytes[3];
-};
-
 // What the terminal shows now, so that a frame sends only the changes.
 struct Shown {
   bool valid;   // false: unknown, and the next frame is whole
@@ -30,6 +24,7 @@ struct Shown {
 // The longest a cell can take: a cursor move, a colour change and a glyph.
 constexpr int kMaxCellBytes =
     sizeof "\x1b[25;80H" + sizeof "\x1b[0;97;47;5m" + 3;
+// A glyph goes out as a word of four bytes, the last one written over.
 constexpr int kMaxFrameBytes =
     kScreenRows * kScreenColumns * kMaxCellBytes + 64;
 constexpr int kMaxRestoreBytes = 32;
@@ -40,7 +35,6 @@ struct FrameEncoder {
   // The terminal's erase paints in the current background colour (terminfo's
   // bce); on any other the blank cells of a whole frame are drawn one by one.
   bool erases_in_colour = false;
-  Glyph glyphs[256] = {};  // by PC byte, in charset
   Shown shown = {};
 };
 

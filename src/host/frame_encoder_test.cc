@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,118 @@ TEST(FrameEncoderTest, ACellChangedAfterAnUnchangedOneIsSent) {
       EXPECT_EQ(term.Row(3), std::string(column - 1, 'a') +
                                  (colour_only ? 'a' : 'b') +
                                  std::string(80 - column, 'a'));
+    }
+  }
+}
+
+// Plays a frame on a terminal whose erase paints in the current colour, as
+// the encoder takes one to do where `erases_in_colour` is set.
+void Play(TinyTerm& term, const std::string& bytes, bool erases_in_colour) {
+  if (!erases_in_colour || !bytes.starts_with(kErase)) return term.Play(bytes);
+  term.Play(std::string(kErase));
+  for (auto& row : term.sgr) std::fill(row.begin(), row.end(), "0;37;40");
+  term.Play(bytes.substr(kErase.size()));
+}
+
+// What the screen looks like drawn whole, cell by cell, on a fresh terminal.
+TinyTerm Drawn(const Screen& screen) {
+  FrameEncoder encoder = {.charset = Charset::kAscii};
+  TinyTerm term(80, 25);
+  term.Play(Encode(encoder, screen));
+  return term;
+}
+
+void ExpectShows(const TinyTerm& term, const Screen& screen) {
+  const TinyTerm drawn = Drawn(screen);
+  EXPECT_EQ(term.faults, std::vector<std::string>{});
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      if (term.glyphs[r][c] == drawn.glyphs[r][c] &&
+          term.sgr[r][c] == drawn.sgr[r][c])
+        continue;
+      ADD_FAILURE() << "row " << r + 1 << " column " << c + 1 << ": "
+                    << term.sgr[r][c] << " " << term.glyphs[r][c]
+                    << " instead of " << drawn.sgr[r][c] << " "
+                    << drawn.glyphs[r][c];
+      return;
+    }
+  }
+}
+
+// A run of colour whose end moves along an unchanged row: only the cells
+// between the old end and the new change, in colour alone.
+TEST(FrameEncoderTest, AColourBoundaryThatMovesLeavesNoStaleColour) {
+  for (bool erases_in_colour : {true, false}) {
+    for (const int from : {1, 7, 8, 9, 40, 72, 77}) {
+      for (const int shift : {-9, -3, -2, -1, 1, 2, 3, 8, 9}) {
+        const int to = from + shift;
+        if (to < 1 || to > 79) continue;
+        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to) +
+                     (erases_in_colour ? ", bce" : ""));
+        FrameEncoder encoder = {.charset = Charset::kAscii,
+                                .erases_in_colour = erases_in_colour};
+        Screen screen = Touched();
+        std::memset(screen.chars[3], 'x', kScreenColumns);
+        std::memset(screen.attrs[3], 0x1E, from);
+        TinyTerm term(80, 25);
+        Play(term, Encode(encoder, screen), erases_in_colour);
+        std::memset(screen.attrs[3], kStartAttr, kScreenColumns);
+        std::memset(screen.attrs[3], 0x1E, to);
+        Play(term, Encode(encoder, screen), erases_in_colour);
+        ExpectShows(term, screen);
+      }
+    }
+  }
+}
+
+// Whatever frames came before, the terminal shows the last screen as a
+// whole frame on a fresh one does: random screens changed in every way a
+// screen changes, a cell, a run of one colour, a boundary moved, all of it.
+TEST(FrameEncoderTest, AnySequenceOfFramesShowsTheLastScreen) {
+  std::mt19937 random(2026);
+  const auto below = [&](int n) { return static_cast<int>(random() % n); };
+  for (bool erases_in_colour : {true, false}) {
+    for (int sequence = 0; sequence < 150; ++sequence) {
+      SCOPED_TRACE(std::to_string(sequence) +
+                   (erases_in_colour ? ", bce" : ""));
+      FrameEncoder encoder = {.charset = Charset::kAscii,
+                              .erases_in_colour = erases_in_colour};
+      TinyTerm term(80, 25);
+      Screen screen = Touched();
+      for (int frame = 0; frame < 8; ++frame) {
+        const int r = below(kScreenRows);
+        const int c = below(kScreenColumns);
+        const uint8_t attr = below(3) == 0   ? 0xFF
+                             : below(2) == 0 ? kStartAttr
+                                             : static_cast<uint8_t>(random());
+        switch (below(4)) {
+          case 0:  // a few cells
+            for (int i = 0; i < 5; ++i) {
+              screen.chars[below(kScreenRows)][below(kScreenColumns)] =
+                  'a' + below(3);
+              screen.attrs[below(kScreenRows)][below(kScreenColumns)] = attr;
+            }
+            break;
+          case 1:  // a run of one colour
+            std::memset(screen.attrs[r] + c, attr,
+                        std::min(1 + below(30), kScreenColumns - c));
+            break;
+          case 2:  // a run of glyphs in the colour before them
+            std::memset(screen.chars[r] + c, 'k' + below(3),
+                        std::min(1 + below(30), kScreenColumns - c));
+            break;
+          default:  // most of the screen
+            for (int i = 0; i < 1500; ++i) {
+              screen.chars[below(kScreenRows)][below(kScreenColumns)] =
+                  ' ' + below(3);
+              screen.attrs[below(kScreenRows)][below(kScreenColumns)] =
+                  below(2) ? attr : kStartAttr;
+            }
+        }
+        Play(term, Encode(encoder, screen), erases_in_colour);
+        ExpectShows(term, screen);
+        if (HasFailure()) return;
+      }
     }
   }
 }

@@ -18,25 +18,23 @@ constexpr uint8_t kTildeKeys[] = {
 // to F4 as "ESC O P" to "ESC O S" or "ESC [ P" to "ESC [ S".
 constexpr uint8_t kLetterFKeys[] = {kF1, kF2, kF3, kF4, kF5};
 
-int Character(uint8_t byte, uint8_t* out) {
+int Character(uint8_t byte, int* out) {
   switch (byte) {
     case 127:  // what terminals send for Backspace
       out[0] = kBackspace;
       return 1;
     case 0:  // Ctrl-@, which has no character on a PC either
-      out[0] = 0;
-      out[1] = 3;
-      return 2;
+      out[0] = Extended(3);
+      return 1;
   }
   out[0] = byte;
   return 1;
 }
 
-int Extended(uint8_t scan, uint8_t* out) {
+int ExtendedKey(uint8_t scan, int* out) {
   if (scan == 0) return 0;  // a sequence no key of the PC has: swallowed
-  out[0] = 0;
-  out[1] = scan;
-  return 2;
+  out[0] = Extended(scan);
+  return 1;
 }
 
 // A complete "ESC [ ... final" or "ESC O ... final"; the parameters are
@@ -124,7 +122,7 @@ int Utf8Length(uint8_t lead) {
 }
 
 // The terminal types UTF-8; a character the PC's set has becomes its byte.
-int Utf8Character(const KeyDecoder& d, uint8_t* out) {
+int Utf8Character(const KeyDecoder& d, int* out) {
   const int length = d.count;
   uint32_t code = d.pending[0] & (0x7F >> length);
   for (int i = 1; i < length; ++i) code = (code << 6) | (d.pending[i] & 0x3F);
@@ -133,7 +131,7 @@ int Utf8Character(const KeyDecoder& d, uint8_t* out) {
   if (code < kShortest[length]) return 0;
   const int byte = UnicodeToCp437(code);
   if (byte < 0) return 0;
-  out[0] = static_cast<uint8_t>(byte);
+  out[0] = byte;
   return 1;
 }
 
@@ -144,7 +142,7 @@ void Hold(KeyDecoder& d, uint8_t byte) {
 
 }  // namespace
 
-int FeedKeyByte(KeyDecoder& d, uint8_t byte, uint8_t* out) {
+int FeedKeyByte(KeyDecoder& d, uint8_t byte, int* out) {
   if (d.count == 0) {
     if (byte == kEsc || Utf8Length(byte) > 0) {
       Hold(d, byte);
@@ -173,7 +171,7 @@ int FeedKeyByte(KeyDecoder& d, uint8_t byte, uint8_t* out) {
       return 0;
     }
     d.count = 0;
-    if (const uint8_t alt = AltScan(byte)) return Extended(alt, out);
+    if (const uint8_t alt = AltScan(byte)) return ExtendedKey(alt, out);
     // Esc on its own, then the byte as a key of its own.
     out[0] = kEsc;
     return 1 + FeedKeyByte(d, byte, out + 1);
@@ -198,10 +196,10 @@ int FeedKeyByte(KeyDecoder& d, uint8_t byte, uint8_t* out) {
   }
   const uint8_t scan = SequenceKey(d, byte);
   d.count = 0;
-  return Extended(scan, out);
+  return ExtendedKey(scan, out);
 }
 
-int FlushKeyDecoder(KeyDecoder& d, uint8_t* out) {
+int FlushKeyDecoder(KeyDecoder& d, int* out) {
   const bool esc_first = d.count > 0 && d.pending[0] == kEsc;
   const int count = d.count;
   d.count = 0;
@@ -211,7 +209,25 @@ int FlushKeyDecoder(KeyDecoder& d, uint8_t* out) {
   }
   // Alt and Shift-O is the start of a keypad or cursor key that never came.
   if (esc_first && count == 2 && d.pending[1] == 'O') {
-    return Extended(AltScan('O'), out);
+    return ExtendedKey(AltScan('O'), out);
   }
   return 0;  // an unfinished sequence is swallowed whole
+}
+
+int NextKey(KeyInput& in, KeyBytes& bytes) {
+  while (in.next == in.count) {
+    in.count = in.next = 0;
+    constexpr int kForever = -1;
+    const int byte =
+        bytes.ReadByte(KeyDecoderPending(in.decoder) ? kQuietMs : kForever);
+    if (byte == KeyBytes::kInterrupted) return kNoKey;
+    if (byte == KeyBytes::kQuiet || byte == KeyBytes::kEnded) {
+      // An Esc typed last is still a key: the input can only stay quiet.
+      in.count = FlushKeyDecoder(in.decoder, in.keys);
+      if (byte == KeyBytes::kEnded && in.count == 0) return kNoKey;
+    } else {
+      in.count = FeedKeyByte(in.decoder, static_cast<uint8_t>(byte), in.keys);
+    }
+  }
+  return in.keys[in.next++];
 }

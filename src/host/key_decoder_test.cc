@@ -3,27 +3,44 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <deque>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/pc_keys.h"
+
 namespace {
+
+// The PC's key values, as GetKey returns them, for `keys`: an extended key
+// is a 0 and its scan code.
+void AppendPcValues(const int* keys, int n, std::vector<int>& values) {
+  for (int i = 0; i < n; ++i) {
+    if (keys[i] >= pc_key::kExtended) {
+      values.push_back(0);
+      values.push_back(keys[i] - pc_key::kExtended);
+    } else {
+      values.push_back(keys[i]);
+    }
+  }
+}
 
 // Key values for a burst of input bytes, then for the quiet after it.
 std::vector<int> Decode(const std::string& bytes, bool then_quiet = true) {
   KeyDecoder decoder;
-  std::vector<int> keys;
-  uint8_t out[kMaxKeyValues];
+  std::vector<int> values;
+  int out[kMaxKeysPerByte];
   for (char byte : bytes) {
     const int n = FeedKeyByte(decoder, static_cast<uint8_t>(byte), out);
-    keys.insert(keys.end(), out, out + n);
+    AppendPcValues(out, n, values);
   }
   if (then_quiet) {
     const int n = FlushKeyDecoder(decoder, out);
-    keys.insert(keys.end(), out, out + n);
+    AppendPcValues(out, n, values);
     EXPECT_FALSE(KeyDecoderPending(decoder));
   }
-  return keys;
+  return values;
 }
 
 TEST(KeyDecoderTest, Sequences) {
@@ -189,14 +206,133 @@ TEST(KeyDecoderTest, LoneEscWaitsForTheQuiet) {
 
 TEST(KeyDecoderTest, HeldBytesSurviveBetweenFeeds) {
   KeyDecoder decoder;
-  uint8_t out[kMaxKeyValues];
+  int out[kMaxKeysPerByte];
   EXPECT_EQ(FeedKeyByte(decoder, 27, out), 0);
   EXPECT_TRUE(KeyDecoderPending(decoder));
   EXPECT_EQ(FeedKeyByte(decoder, '[', out), 0);
-  EXPECT_EQ(FeedKeyByte(decoder, 'B', out), 2);
-  EXPECT_EQ(out[0], 0);
-  EXPECT_EQ(out[1], 80);
+  EXPECT_EQ(FeedKeyByte(decoder, 'B', out), 1);
+  EXPECT_EQ(out[0], pc_key::Extended(80));
   EXPECT_FALSE(KeyDecoderPending(decoder));
+}
+
+// Every function key in each of the forms terminals send it.
+TEST(KeyDecoderTest, EveryFunctionKey) {
+  const struct {
+    int scan;
+    std::vector<std::string> forms;
+  } cases[] = {
+      {59, {"\x1bOP", "\x1b[P", "\x1b[11~", "\x1b[[A", "\x1b[1;2P"}},
+      {60, {"\x1bOQ", "\x1b[Q", "\x1b[12~", "\x1b[[B"}},
+      {61, {"\x1bOR", "\x1b[R", "\x1b[13~", "\x1b[[C"}},
+      {62, {"\x1bOS", "\x1b[S", "\x1b[14~", "\x1b[[D"}},
+      {63, {"\x1b[15~", "\x1b[[E"}},
+      {64, {"\x1b[17~"}},
+      {65, {"\x1b[18~", "\x1b[18;5~"}},
+      {66, {"\x1b[19~", "\x1b[19^"}},
+      {67, {"\x1b[20~"}},
+      {68, {"\x1b[21~"}},
+      {133, {"\x1b[23~"}},
+      {134, {"\x1b[24~", "\x1b[24$"}},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& bytes : c.forms) {
+      EXPECT_EQ(Decode(bytes), (std::vector<int>{0, c.scan}))
+          << testing::PrintToString(bytes);
+    }
+  }
+}
+
+// Input bytes from a script; once it is used up the input has ended.
+class ScriptedBytes final : public KeyBytes {
+ public:
+  // NOLINTNEXTLINE: a braced script reads as the bytes
+  ScriptedBytes(std::initializer_list<int> script) : bytes_(script) {}
+  int ReadByte(int timeout_ms) override {
+    timeouts.push_back(timeout_ms);
+    if (bytes_.empty()) {
+      // A reader that took the end for a byte would wait on for ever.
+      if (++reads_past_end_ > 4) {
+        ADD_FAILURE() << "read on past the end";
+        return kInterrupted;
+      }
+      return kEnded;
+    }
+    const int next = bytes_.front();
+    bytes_.pop_front();
+    return next;
+  }
+  std::vector<int> timeouts;
+
+ private:
+  std::deque<int> bytes_;
+  int reads_past_end_ = 0;
+};
+
+// The keys NextKey hands out until it gives no key.
+std::vector<int> KeysOf(ScriptedBytes& bytes, KeyInput& input) {
+  std::vector<int> keys;
+  for (int key; (key = NextKey(input, bytes)) != pc_key::kNoKey;) {
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+TEST(NextKeyTest, AHeldEscWaitsForTheQuietAndNothingElseDoes) {
+  using pc_key::Extended;
+  constexpr int kQuiet = KeyBytes::kQuiet;
+  ScriptedBytes bytes = {27, kQuiet, 27,  'O', kQuiet, 'x',
+                         27, '[',    'A', 27,  'O',    'S'};
+  KeyInput input;
+  EXPECT_EQ(
+      KeysOf(bytes, input),
+      (std::vector<int>{27, Extended(24), 'x', Extended(72), Extended(62)}))
+      << "a lone Esc, Alt and O, x, Up, F4";
+  constexpr int kForever = -1;
+  EXPECT_EQ(bytes.timeouts,
+            (std::vector<int>{kForever, kQuietMs, kForever, kQuietMs, kQuietMs,
+                              kForever, kForever, kQuietMs, kQuietMs, kForever,
+                              kQuietMs, kQuietMs, kForever}));
+  EXPECT_EQ(kQuietMs, 100);
+}
+
+// Ctrl-Space types a 0, which is a key and no sign of the quiet.
+TEST(NextKeyTest, AZeroByteIsCtrlAtWhateverFollows) {
+  using pc_key::Extended;
+  ScriptedBytes bytes = {0, 27, '[', 'C', '\r', 27, 0, 0};
+  KeyInput input;
+  EXPECT_EQ(KeysOf(bytes, input),
+            (std::vector<int>{Extended(3), Extended(77), 13, 27, Extended(3),
+                              Extended(3)}));
+}
+
+TEST(NextKeyTest, TheEndOfInputEndsTheKeys) {
+  // An Esc typed last is still a key; a cut sequence is none.
+  ScriptedBytes esc_last = {'b', 27};
+  KeyInput input;
+  EXPECT_EQ(KeysOf(esc_last, input), (std::vector<int>{'b', 27}));
+  EXPECT_EQ(NextKey(input, esc_last), pc_key::kNoKey) << "and stays ended";
+  ScriptedBytes cut = {'c', 27, '['};
+  input = {};
+  EXPECT_EQ(KeysOf(cut, input), std::vector<int>{'c'});
+}
+
+TEST(NextKeyTest, AnInterruptedWaitGivesNoKeyAndTheNextGoesOn) {
+  ScriptedBytes bytes = {KeyBytes::kInterrupted, 'a', 27, '[',
+                         KeyBytes::kInterrupted, 'B'};
+  KeyInput input;
+  EXPECT_EQ(NextKey(input, bytes), pc_key::kNoKey);
+  EXPECT_EQ(NextKey(input, bytes), 'a');
+  EXPECT_EQ(NextKey(input, bytes), pc_key::kNoKey);
+  EXPECT_EQ(NextKey(input, bytes), pc_key::Extended(80)) << "held bytes kept";
+}
+
+// Two keys from one byte: the second waits for the next call.
+TEST(NextKeyTest, KeysOfOneByteComeOneACall) {
+  ScriptedBytes bytes = {27, '!'};
+  KeyInput input;
+  EXPECT_EQ(NextKey(input, bytes), 27);
+  EXPECT_EQ(NextKey(input, bytes), '!');
+  EXPECT_EQ(bytes.timeouts.size(), 2u);
 }
 
 }  // namespace

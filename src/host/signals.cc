@@ -95,7 +95,18 @@ void InstallBreakKey() {
   InstallUnlessIgnored(SIGINT, action);
 }
 
-void InstallSignalHandlers() {
+void InstallBrokenPipe() {
+  struct sigaction on_pipe = Action(nullptr);
+  on_pipe.sa_sigaction = OnPipe;
+  on_pipe.sa_flags |= SA_SIGINFO;
+  InstallUnlessIgnored(SIGPIPE, on_pipe);
+}
+
+void InstallEndingHandlers() {
+  // Main-line code alone reads and sets it.
+  static constinit bool installed = false;
+  if (installed) return;
+  installed = true;
   // One action for the many ending signals, each a single call.
   const struct sigaction on_end = Action(OnEnd);
   for (int signal_number : kEndingSignals) {
@@ -104,11 +115,26 @@ void InstallSignalHandlers() {
   for (int n = SIGRTMIN, last = SIGRTMAX; n <= last; ++n) {
     InstallUnlessIgnored(n, on_end);
   }
-  struct sigaction on_pipe = Action(nullptr);
-  on_pipe.sa_sigaction = OnPipe;
-  on_pipe.sa_flags |= SA_SIGINFO;
-  InstallUnlessIgnored(SIGPIPE, on_pipe);
+}
+
+void InstallSignalHandlers() {
+  static constinit bool installed = false;
+  if (installed) return;
+  installed = true;
+  InstallEndingHandlers();
   InstallUnlessIgnored(SIGTSTP, Action(OnStop));
   InstallHandler(SIGCONT, OnContinue);
   InstallHandler(SIGWINCH, OnResize);
+}
+
+EndingSignalHold::EndingSignalHold() {
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTERM);
+  sigaddset(&held, SIGHUP);
+  sigprocmask(SIG_BLOCK, &held, &before_);
+}
+
+EndingSignalHold::~EndingSignalHold() {
+  sigprocmask(SIG_SETMASK, &before_, nullptr);
 }

@@ -1,12 +1,15 @@
 #include "host/std_out.h"
 
 #include <errno.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "host/host_error.h"
 #include "host/system_call.h"
 
 int HostStdOut::Write(const char* bytes, int n) {
+  wrote_ = wrote_ || n > 0;
   while (n > 0) {
     const ssize_t w = Sys(write, 1, bytes, static_cast<size_t>(n));
     // A write that takes nothing is DOS's full disk.
@@ -16,4 +19,21 @@ int HostStdOut::Write(const char* bytes, int n) {
     n -= static_cast<int>(w);
   }
   return dos::kOk;
+}
+
+// dosemu2 gives a program a pseudo-terminal of 0 by 0, reads it at about
+// 40 KB a second and stops when the program ends: of a 2 KB report only the
+// first 1 KB arrived. The writer cannot see what is still unread (TIOCOUTQ
+// reads 0 on a pseudo-terminal, tcdrain returns at once), so on such a
+// terminal the door waits a fixed moment, enough for 10 KB.
+void HostStdOut::LetReaderTake() const {
+  if (!wrote_) return;
+  winsize size = {};
+  if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col != 0 ||
+      size.ws_row != 0) {
+    return;
+  }
+  timespec left = {0, 250'000'000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }

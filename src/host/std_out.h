@@ -14,6 +14,14 @@ class StdOutSink {
 class HostStdOut final : public StdOutSink {
  public:
   int Write(const char* bytes, int n) override;
+  // Before the program ends: a reader that stops at the program's end gets
+  // a bounded moment to take what was written.
+  void LetReaderTake() const;
+
+#ifndef _WIN32
+ private:
+  bool wrote_ = false;
+#endif
 };
 
 #endif  // NATALBOX_HOST_STD_OUT_H_

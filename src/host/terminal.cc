@@ -22,6 +22,8 @@
 #include "host/charset.h"
 #include "host/console_host.h"
 #include "host/frame_encoder.h"
+#include "host/key_decoder.h"
+#include "host/signals.h"
 
 namespace {
 
@@ -41,8 +43,20 @@ bool AddressesCursor(std::string_view term) {
   return !term.empty() && term != "dumb" && term != "unknown";
 }
 
-// The screen's size on a terminal of `size`; one that reports no size is
-// taken as the PC's.
+// Whether the terminal on `fd` can show the screen. One that reports a size
+// of 0 by 0 is dosemu2's for a program it starts, copied to a DOS console
+// that renders no escape sequence: the screen is left out there.
+bool ShowsScreen(int fd, std::string_view term) {
+  winsize size = {};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col == 0 &&
+      size.ws_row == 0) {
+    return false;
+  }
+  return AddressesCursor(term);
+}
+
+// The screen's size on a terminal of `size`; one that reports no width or
+// no height is taken as the PC's.
 void VisibleSize(const winsize& size, int& columns, int& rows) {
   columns = kScreenColumns;
   rows = kScreenRows;
@@ -67,11 +81,11 @@ void VisibleSize(const winsize& size, int& columns, int& rows) {
 // else it changes later, raw_'s local flags are one word (KeyWait) and the
 // cursor last shown two (Draw): a handler sees each word old or new, and at
 // worst puts the cursor back where the frame before left it.
-class TerminalHost final : public ConsoleHost {
+class TerminalHost final : public ConsoleHost, private KeyBytes {
  public:
   void Show(const Screen& screen) override;
   void Repaint() override;
-  int ReadByte(int timeout_ms) override;
+  int ReadKey() override;
   void KeyWait(bool waiting) override;
   void DiscardTypeAhead() override;
   void Bell() override;
@@ -79,6 +93,7 @@ class TerminalHost final : public ConsoleHost {
   bool TakeBreak() override;
   void IgnoreBreak() override;
   void Restore() override;
+  void SayOffScreen(std::string_view line) override;
 
   // Async-signal-safe, for the handlers.
   void Suspend();
@@ -93,11 +108,13 @@ class TerminalHost final : public ConsoleHost {
   bool WriteAll(const char* bytes, int length);
   void WakeKeyWait();
   void TakeWakeups();
+  int ReadByte(int timeout_ms) override;
 
   bool opened_ = false;
   int tty_ = -1;   // the controlling terminal, -1 when there is none
   int input_ = 0;  // where keys come from
   bool input_ended_ = false;
+  KeyInput keys_ = {};
   bool display_ = false;  // the terminal can show the screen
   termios saved_ = {};
   termios raw_ = {};
@@ -126,9 +143,11 @@ void TerminalHost::Open() {
     close(fd);
     return;
   }
+  // Before raw mode, which an ending signal must undo from then on.
+  InstallSignalHandlers();
   const char* term = std::getenv("TERM");
   const std::string_view term_name = term != nullptr ? term : "";
-  display_ = AddressesCursor(term_name);
+  display_ = ShowsScreen(fd, term_name);
   encoder_.erases_in_colour = ErasesInColour(term_name);
   encoder_.charset = LocaleCharset();
   // Without it the handlers have nothing to wake; the waits still work.
@@ -210,9 +229,13 @@ void TerminalHost::TakeWakeups() {
   if (repaint_pending_ != 0 && last_.touched) Draw(last_);
 }
 
-int TerminalHost::ReadByte(int timeout_ms) {
+int TerminalHost::ReadKey() {
   Open();
-  if (input_ended_) return kEndOfInput;
+  return NextKey(keys_, *this);
+}
+
+int TerminalHost::ReadByte(int timeout_ms) {
+  if (input_ended_) return kEnded;
   for (;;) {
     // Lent, in the background: the keys are the shell's, and the wait looks
     // for the foreground now and then.
@@ -223,9 +246,9 @@ int TerminalHost::ReadByte(int timeout_ms) {
                       {wake_pipe_[0], POLLIN, 0}};
     const int ready = poll(wait, 2, lent && forever ? kLentLookMs : timeout_ms);
     // GetKey ends the program on the break key.
-    if (break_pending_ != 0) return kTimeout;
+    if (break_pending_ != 0) return kInterrupted;
     if (ready == 0 && lent && forever) continue;
-    if (ready == 0) return kTimeout;
+    if (ready == 0) return kQuiet;
     if (ready < 0 && errno != EINTR) break;
     // A stop, a resize: the screen is drawn anew and the wait goes on.
     if (ready < 0 || wait[1].revents != 0) TakeWakeups();
@@ -237,7 +260,7 @@ int TerminalHost::ReadByte(int timeout_ms) {
     break;
   }
   input_ended_ = true;
-  return kEndOfInput;
+  return kEnded;
 }
 
 void TerminalHost::KeyWait(bool waiting) {
@@ -253,6 +276,7 @@ void TerminalHost::KeyWait(bool waiting) {
 }
 
 void TerminalHost::DiscardTypeAhead() {
+  keys_ = {};
   // Keys typed while the terminal is lent are the shell's.
   if (tty_ >= 0 && !Lent()) tcflush(tty_, TCIFLUSH);
 }
@@ -276,6 +300,20 @@ bool TerminalHost::TakeBreak() {
 void TerminalHost::IgnoreBreak() {
   signal(SIGINT, SIG_IGN);
   break_pending_ = 0;
+}
+
+void TerminalHost::SayOffScreen(std::string_view line) {
+  Open();
+  if (display_) return;
+  // Standard error is the last one to tell: a write that fails is dropped.
+  for (std::string_view rest : {line, std::string_view("\n")}) {
+    while (!rest.empty()) {
+      const ssize_t w = write(2, rest.data(), rest.size());
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return;
+      rest.remove_prefix(static_cast<size_t>(w));
+    }
+  }
 }
 
 void TerminalHost::Restore() {

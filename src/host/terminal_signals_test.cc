@@ -1,6 +1,7 @@
 // Signals that end, stop, continue or resize the program while it holds the
 // terminal in raw mode, in a pseudo-terminal.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +23,39 @@
 
 namespace {
 
+// Whether every signal that can be blocked is in `set`.
+bool Full(const sigset_t& set) {
+  for (int n = 1; n <= SIGRTMAX; ++n) {
+    // SIGKILL and SIGSTOP cannot be blocked; the C library keeps two of
+    // its own between 31 and SIGRTMIN.
+    if (n == SIGKILL || n == SIGSTOP || (n > 31 && n < SIGRTMIN)) continue;
+    if (sigismember(&set, n) != 1) return false;
+  }
+  return true;
+}
+
+// With it set (in the child), each switch of the terminal to modes that
+// echo, the user's, writes on the terminal whether every signal was
+// blocked meanwhile.
+bool watch_user_modes = false;
+
+}  // namespace
+
+extern "C" int tcsetattr(int fd, int action, const termios* modes) {
+  static const auto next = reinterpret_cast<int (*)(int, int, const termios*)>(
+      dlsym(RTLD_NEXT, "tcsetattr"));
+  if (watch_user_modes && (modes->c_lflag & ECHO) != 0) {
+    sigset_t blocked;
+    sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    const std::string_view note =
+        Full(blocked) ? "<all blocked>" : "<some open>";
+    [[maybe_unused]] const ssize_t n = write(fd, note.data(), note.size());
+  }
+  return next(fd, action, modes);
+}
+
+namespace {
+
 // The child inherits what the test sets here before the fork.
 bool wait_for_key = true;
 // The break key ignored: by the parent, or by the program as after the
@@ -35,8 +69,9 @@ void ReadyThenWait(Console& console) {
   const rlimit no_core = {0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
   if (interrupt == Interrupt::kIgnoredByParent) signal(SIGINT, SIG_IGN);
+  // As the program starts; the rest come with the terminal.
   InstallBreakKey();
-  InstallSignalHandlers();
+  InstallBrokenPipe();
   if (interrupt == Interrupt::kIgnoredByProgram) IgnoreBreakKey(console);
   ClearScreen(console);
   SetCursorVisible(console, false);
@@ -94,6 +129,136 @@ TEST(TerminalSignalsTest, EveryEndingSignalGivesTheTerminalBackAndKills) {
   }
 }
 
+// An ending signal that came between raw mode given up and the user's modes
+// set again would find nothing left to undo and leave the terminal raw: the
+// switch back is made with every signal blocked, at the end as on a stop.
+TEST(TerminalSignalsTest, TheUsersModesGoBackWithEverySignalBlocked) {
+  watch_user_modes = true;
+  wait_for_key = true;
+  PtyChild child(80, 25, ReadyThenWait);
+  watch_user_modes = false;
+  ASSERT_TRUE(WaitForReady(child));
+  // Given back in the handler, and taken again: the child leads an orphaned
+  // group, which the stop does not stop.
+  const size_t mark = child.output().size();
+  kill(child.pid(), SIGTSTP);
+  ASSERT_TRUE(child.WaitUntil([mark](const std::string& output) {
+    return Shows(output, mark, "ready");
+  }));
+  child.Type("q");
+  EXPECT_EQ(child.WaitExit(), 0);
+  const std::string& output = child.output();
+  EXPECT_EQ(output.find("<some open>"), std::string::npos);
+  size_t switches = 0;
+  for (size_t at = output.find("<all blocked>"); at != std::string::npos;
+       at = output.find("<all blocked>", at + 1)) {
+    ++switches;
+  }
+  EXPECT_EQ(switches, 2u) << "the stop's switch and the end's, seen";
+}
+
+// What the handlers of an ending signal and of a stop stand at: "E" and "S"
+// when the program's, "-" when not.
+std::string Handlers() {
+  std::string out;
+  for (int n : {SIGTERM, SIGRTMIN, SIGTSTP, SIGWINCH}) {
+    struct sigaction action;
+    sigaction(n, nullptr, &action);
+    const bool ours =
+        action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
+    out += ours ? (n == SIGTERM || n == SIGRTMIN ? 'E' : 'S') : '-';
+  }
+  return out;
+}
+
+// A run holds nothing that a signal must undo until it writes a replacement
+// file or takes the terminal; only then do the handlers come.
+TEST(TerminalSignalsTest, HandlersComeWithWhatTheyMustUndo) {
+  TempDir dir;
+  const std::string file = dir.Path("natalbox.dat");
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    InstallBreakKey();
+    InstallBrokenPipe();
+    std::string seen = Handlers() + " ";
+    HostFileSystem fs;
+    int handle = -1;
+    if (fs.OpenReplace(file, &handle) != dos::kOk) _exit(1);
+    seen += Handlers() + " ";
+    if (fs.Close(handle) != dos::kOk) _exit(2);
+    InstallSignalHandlers();
+    seen += Handlers();
+    _exit(write(report[1], seen.data(), seen.size()) ==
+                  static_cast<ssize_t>(seen.size())
+              ? 0
+              : 3);
+  }
+  close(report[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  char got[64];
+  const ssize_t n = read(report[0], got, sizeof got);
+  close(report[0]);
+  EXPECT_EQ(std::string(got, n > 0 ? n : 0), "---- EE-- EESS")
+      << "at the start, with a replacement file, with the terminal's";
+
+  // The terminal host installs them as it takes the terminal.
+  PtyChild child(80, 25, [](Console& console) {
+    const std::string before = Handlers();
+    ClearScreen(console);
+    ShowScreen(console);
+    ConsoleWrite(console, before + " " + Handlers());
+  });
+  EXPECT_EQ(child.WaitExit(), 0);
+  TinyTerm term(80, 25);
+  term.Play(child.output());
+  EXPECT_EQ(term.Row(1).substr(0, 10), "---- EESS ");
+}
+
+// Every handler runs with every other signal blocked, so that none finds
+// what another handler changes half done.
+TEST(TerminalSignalsTest, EveryHandlerRunsWithEverySignalBlocked) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    InstallBreakKey();
+    InstallBrokenPipe();
+    InstallSignalHandlers();
+    std::vector<int> handled = {SIGINT,  SIGPIPE,   SIGTSTP, SIGCONT, SIGWINCH,
+                                SIGHUP,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
+                                SIGXCPU, SIGXFSZ};
+    for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) handled.push_back(n);
+    std::string open;
+    for (int n : handled) {
+      struct sigaction action;
+      sigaction(n, nullptr, &action);
+      const bool ours =
+          action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
+      if (!ours || !Full(action.sa_mask)) open += std::to_string(n) + " ";
+    }
+    _exit(write(report[1], open.data(), open.size()) ==
+                  static_cast<ssize_t>(open.size())
+              ? 0
+              : 1);
+  }
+  close(report[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  char got[512];
+  const ssize_t n = read(report[0], got, sizeof got);
+  close(report[0]);
+  EXPECT_EQ(std::string(got, n > 0 ? n : 0), "")
+      << "signals without a handler, or with a mask not full";
+}
+
 TEST(TerminalSignalsTest, InterruptWhileWaitingIsTheBreakKeyAtOnce) {
   wait_for_key = true;
   PtyChild child(80, 25, ReadyThenWait);
@@ -131,7 +296,7 @@ TEST(TerminalSignalsTest, AKillDuringARewriteLeavesTheOldFileAlone) {
     const std::string file = dir.Path("natalbox.dat");
     const pid_t pid = fork();
     if (pid == 0) {
-      InstallSignalHandlers();
+      // The file system installs the handlers its replacement needs.
       HostFileSystem fs;
       int handle = -1;
       if (fs.OpenReplace(file, &handle) != dos::kOk) _exit(1);
@@ -239,7 +404,7 @@ TEST(TerminalSignalsTest, BrokenPipeFailsTheWriteASentSigpipeEnds) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    InstallSignalHandlers();
+    InstallBrokenPipe();
     int broken[2];
     if (pipe(broken) != 0) _exit(1);
     close(broken[0]);

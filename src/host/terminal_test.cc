@@ -2,7 +2,9 @@
 // played back on a small model of one, so that the tests see the screen a
 // user sees, whatever the frames looked like.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -89,8 +91,8 @@ void DrawCorners(Console& console) {
   MoveCursor(console, 80, 25);
 }
 
-TEST(TerminalTest, ATerminalThatReportsNoSizeIsDrawnAsEightyByTwentyFive) {
-  for (const auto& [columns, rows] : {std::pair{0, 0}, {100, 0}, {0, 30}}) {
+TEST(TerminalTest, ATerminalWithoutWidthOrHeightIsDrawnAsEightyByTwentyFive) {
+  for (const auto& [columns, rows] : {std::pair{100, 0}, {0, 30}}) {
     SCOPED_TRACE(std::to_string(columns) + " by " + std::to_string(rows));
     PtyChild child(columns, rows, DrawCorners);
     EXPECT_EQ(child.WaitExit(), 0);
@@ -102,6 +104,14 @@ TEST(TerminalTest, ATerminalThatReportsNoSizeIsDrawnAsEightyByTwentyFive) {
     EXPECT_EQ(term.column, 80);
     EXPECT_EQ(term.row, 25);
   }
+}
+
+// dosemu2's terminal for a program it starts: 0 by 0, TERM=xterm, copied to
+// a DOS console that renders no escape sequence.
+TEST(TerminalTest, ATerminalOfNoSizeShowsNoScreen) {
+  PtyChild child(0, 0, DrawCorners);
+  EXPECT_EQ(child.WaitExit(), 0);
+  EXPECT_EQ(child.output(), "");
 }
 
 TEST(TerminalTest, ASmallTerminalShowsTheTopLeftPart) {
@@ -176,6 +186,62 @@ TEST(TerminalTest, InterruptOutsideAWaitIsTheBreakKey) {
   EXPECT_TRUE(child.Modes().c_lflag & ECHO);
 }
 
+// A break that comes just before the wait for a key, as while the frame
+// before it goes out, ends the wait at once rather than at the next key.
+TEST(TerminalTest, ABreakJustBeforeTheWaitEndsIt) {
+  PtyChild child(80, 25, [](Console& console) {
+    InstallBreakKey();
+    ClearScreen(console);
+    ConsoleWrite(console, "ready");
+    ShowScreen(console);
+    raise(SIGINT);
+    console.host.ReadKey();
+    ConsoleWrite(console, "late");  // where the break takes effect
+  });
+  ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
+    return output.find("^C") != std::string::npos;
+  })) << "no key typed";
+  EXPECT_EQ(child.WaitExit(), 255);
+}
+
+// What the user typed ahead is gone when the break ends the program, so
+// that the shell does not read it as a command.
+TEST(TerminalTest, TheBreakDiscardsTheKeysTypedAhead) {
+  PtyChild child(80, 25, [](Console& console) {
+    InstallBreakKey();
+    ClearScreen(console);
+    ConsoleWrite(console, "ready");
+    Pause(console, 1500);
+    ConsoleWrite(console, "late");
+  });
+  ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
+    return output.find("ready") != std::string::npos;
+  }));
+  // The terminal as the shell holds it, open beyond the program's end.
+  const int shell_end =
+      open(("/proc/" + std::to_string(child.pid()) + "/fd/0").c_str(),
+           O_RDWR | O_NOCTTY);
+  ASSERT_GE(shell_end, 0);
+  child.Type("rm -rf .\r");
+  // The pseudo-terminal hands the bytes on a moment later.
+  int typed = 0;
+  for (int i = 0; i < 100 && typed < 9; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(ioctl(shell_end, FIONREAD, &typed), 0);
+  }
+  ASSERT_EQ(typed, 9) << "typed ahead, not read yet";
+  kill(child.pid(), SIGINT);
+  // The type-ahead goes before "^C" is drawn.
+  ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
+    return output.find("^C") != std::string::npos;
+  }));
+  int left = -1;
+  ASSERT_EQ(ioctl(shell_end, FIONREAD, &left), 0);
+  EXPECT_EQ(left, 0);
+  close(shell_end);
+  EXPECT_EQ(child.WaitExit(), 255);
+}
+
 // Whole screens, each cell in a colour of its own, until the break key: more
 // than the terminal takes while no one reads it.
 void FramesUntilTheBreak(Console& console) {
@@ -194,14 +260,23 @@ void FramesUntilTheBreak(Console& console) {
   }
 }
 
-// Until `pid` waits in a write, false after 10 s.
+// Until `pid` waits in a write, false after 10 s. Where the system call is
+// not to be read (no right to trace the child), a child that sleeps: it
+// does nothing else that waits.
 bool WaitBlockedInWrite(pid_t pid) {
   const std::string write_call = std::to_string(SYS_write) + " ";
+  const std::string proc = "/proc/" + std::to_string(pid);
   for (int i = 0; i < 1000; ++i) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::ifstream in(proc + "/syscall");
     std::string call;
-    std::getline(in, call);
-    if (call.starts_with(write_call)) return true;
+    if (std::getline(in, call)) {
+      if (call.starts_with(write_call)) return true;
+    } else {
+      std::ifstream stat(proc + "/stat");
+      std::string pid_field, name, state;
+      stat >> pid_field >> name >> state;
+      if (state == "S") return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -227,6 +302,56 @@ TEST(TerminalTest, AFrameTheBreakCutShortIsFollowedByAWholeOne) {
   EXPECT_EQ(term.Row(1), "^C" + std::string(78, letter));
   for (int row = 2; row <= kScreenRows; ++row) {
     EXPECT_EQ(term.Row(row), std::string(80, letter)) << row;
+  }
+}
+
+// A screen of one glyph in many colours, drawn once on a terminal that
+// already takes no more, then a write: the break cuts the frame short, and
+// all that changes after it is the "^C".
+void OneFrameOnAFullTerminal(Console& console) {
+  setenv("LC_ALL", "C", 1);
+  InstallBreakKey();
+  const int tty = open("/dev/tty", O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (tty < 0) _exit(1);
+  const std::string fill(256, '.');
+  while (write(tty, fill.data(), fill.size()) > 0) {
+  }
+  while (write(tty, ".", 1) > 0) {
+  }
+  close(tty);
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      SetForeground(console, 1 + (row + column) % 15);
+      PutCell(console, column, row, 'q');
+    }
+  }
+  MoveCursor(console, 1, 1);
+  ShowScreen(console);
+  ConsoleWrite(console, "late");
+}
+
+// Whatever part of the cut frame reached the terminal, the screen after the
+// break is whole.
+TEST(TerminalTest, AfterAFrameTheBreakCutTheWholeScreenIsDrawn) {
+  // Read or not before the break: the frame cut before any byte went out,
+  // or after some.
+  for (bool read_some : {false, true}) {
+    SCOPED_TRACE(read_some ? "some of the frame out" : "none of it out");
+    PtyChild child(80, 25, OneFrameOnAFullTerminal);
+    ASSERT_TRUE(WaitBlockedInWrite(child.pid()));
+    if (read_some) {
+      ASSERT_TRUE(child.WaitUntil(
+          [](const std::string& output) { return !output.empty(); }));
+      ASSERT_TRUE(WaitBlockedInWrite(child.pid()));
+    }
+    kill(child.pid(), SIGINT);
+    EXPECT_EQ(child.WaitExit(), 255);
+    TinyTerm term(80, 25);
+    term.Play(child.output());
+    EXPECT_EQ(term.Row(1), "^C" + std::string(78, 'q'));
+    for (int row = 2; row <= kScreenRows; ++row) {
+      EXPECT_EQ(term.Row(row), std::string(80, 'q')) << row;
+    }
   }
 }
 

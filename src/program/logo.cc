@@ -135,7 +135,8 @@ void StartupLogo(StdOutput& out) {
     ClearScreen(console);
     CheckDos(StdOutWrite(out, kLogo), site::kStdOut, op::kWrite);
   }
-  CheckDos(StdOutFlush(out), site::kStdOut, op::kClose);
+  // The flush is where the logo's bytes are written: a failure is a write's.
+  CheckDos(StdOutFlush(out), site::kStdOut, op::kWrite);
   SetForeground(console, colour::kWhite);
   SetBackground(console, colour::kBlack);
 }

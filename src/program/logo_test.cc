@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/ansi.h"
+#include "support/runtime_error.h"
 #include "testing/fake_console.h"
 #include "testing/std_out_sink.h"
 
@@ -73,6 +74,22 @@ TEST(StartupLogoTest, TheBuiltScreenIsWhatTheBytesDrawNow) {
   EXPECT_EQ(b.saved_row, n.saved_row);
   EXPECT_EQ(b.attr, n.attr);
   EXPECT_EQ(b.bell, n.bell);
+}
+
+// Redirected, the logo's bytes leave at its flush: a failure there is
+// reported as the write it is.
+TEST(StartupLogoTest, AFailedWriteIsReportedAsAWrite) {
+  FakeConsole fake;
+  StdOutBytes sink;
+  sink.fail_code = 101;
+  StdOutput out{fake.console, sink, false};
+  try {
+    StartupLogo(out);
+    ADD_FAILURE() << "the logo was written";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 101);
+    EXPECT_EQ(FormatReport(end).view(), "Runtime error 101 at 0100:0003.\r\n");
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "program/program.h"
 
+#include <initializer_list>
+
 #include "config/config_editor.h"
-#include "config/config_file.h"
-#include "door/drop_files.h"
+#include "door/prerequisites.h"
 #include "door/run_driver.h"
 #include "door/run_state.h"
 #include "program/logo.h"
@@ -42,12 +43,24 @@ void Beep(Console& console, int times) {
   for (int i = 0; i < times; ++i) ErrorBeep(console);
 }
 
+// Where no terminal shows the screen, its text is still told, one line:
+// the rows as they stand, one blank between.
+void SayOffScreen(Console& console, std::initializer_list<const char*> rows) {
+  Str255 line = "natalbox:";
+  for (const char* row : rows) {
+    if (!line.view().ends_with(' ')) line.Append(' ');
+    line.Append(row);
+  }
+  console.host.SayOffScreen(line.view());
+}
+
 void ShowErrorScreen(Console& console, const ErrorScreen& screen) {
   Beep(console, screen.beeps);
   ClearScreen(console);
   for (int i = 0; i < 2; ++i) {
     StatusLine(console, screen.first_row + i, screen.rows[i]);
   }
+  SayOffScreen(console, {screen.rows[0], screen.rows[1]});
 }
 
 void ShowConfigScreen(Console& console) {
@@ -60,6 +73,7 @@ void ShowConfigScreen(Console& console) {
     ConsoleEndLine(console);
   }
   MoveCursor(console, 2, kScreenRows);
+  SayOffScreen(console, {kConfigMissing, kConfigAdvice[0], kConfigAdvice[1]});
 }
 
 // Every check comes before the first write, so an error screen leaves all
@@ -72,16 +86,20 @@ void RunDoor(const Platform& platform, const CommandLine& command_line,
   StartupLogo(out);
   if (ArgCount(command_line) == 0) return ShowErrorScreen(console, kNoArgument);
   RunState run;
-  run.door_sys = JoinPath(drop_dir, kDoorSysFile, site::kDoorSysCheck);
-  if (!FileExists(fs, run.door_sys, site::kDoorSysCheck)) {
-    return ShowErrorScreen(console, kNoDoorSys);
+  for (const Prerequisite check : kPrerequisites) {
+    const Finding finding = check(fs, drop_dir, run);
+    EndOnError(finding);
+    switch (finding.screen) {
+      case StopScreen::kNone:
+        continue;
+      case StopScreen::kNoDoorSys:
+        return ShowErrorScreen(console, kNoDoorSys);
+      case StopScreen::kNoSfDoors:
+        return ShowErrorScreen(console, kNoSfDoors);
+      case StopScreen::kNoConfig:
+        return ShowConfigScreen(console);
+    }
   }
-  run.sf_doors = JoinPath(drop_dir, kSfDoorsFile, site::kSfDoorsCheck);
-  if (!FileExists(fs, run.sf_doors, site::kSfDoorsCheck)) {
-    return ShowErrorScreen(console, kNoSfDoors);
-  }
-  if (!ConfigFileExists(fs, site::kConfigCheck))
-    return ShowConfigScreen(console);
   RunCheckedDoor(console, fs, platform.today(), run);
 }
 

@@ -19,14 +19,14 @@ constexpr std::string_view kUsage =
     "       natalbox /T [DROPDIR] check the setup, and the drop files in "
     "DROPDIR,\n"
     "                             changing nothing; status 1 on a problem\n"
-    "       natalbox --help, /?   this text; natalbox --version: the "
-    "version\n"
+    "       natalbox --help, -h, /?  this text\n"
+    "       natalbox --version, -V   the version\n"
     "The manual: man natalbox, and NATALBOX.DOC in share/doc/natalbox under\n"
     "the install prefix (/usr for the Debian package).\n";
 
 int PrintText(StdOutput& out, std::string_view text) {
   CheckDos(StdOutWrite(out, text), site::kStdOut, op::kWrite);
-  CheckDos(StdOutFlush(out), site::kStdOut, op::kClose);
+  CheckDos(StdOutFlush(out), site::kStdOut, op::kWrite);
   return 0;
 }
 
@@ -34,8 +34,9 @@ int PrintText(StdOutput& out, std::string_view text) {
 
 TextCommand FindTextCommand(const Str255& first) {
   if (UpperCase(first) == "/T") return TextCommand::kCheck;
-  if (first == "--help" || first == "/?") return TextCommand::kHelp;
-  if (first == "--version") return TextCommand::kVersion;
+  if (first == "--help" || first == "-h" || first == "/?")
+    return TextCommand::kHelp;
+  if (first == "--version" || first == "-V") return TextCommand::kVersion;
   return TextCommand::kNone;
 }
 

@@ -6,8 +6,8 @@
 #include "support/std_output.h"
 
 // The commands that answer in plain text on standard output, a terminal
-// or not, and draw nothing: "/T" in either case, "--help", "/?" and
-// "--version". Any other argument 1 keeps its meaning.
+// or not, and draw nothing: "/T" in either case, "--help", "-h", "/?",
+// "--version" and "-V". Any other argument 1 keeps its meaning.
 enum class TextCommand { kNone, kCheck, kHelp, kVersion };
 
 // `first` is argument 1.

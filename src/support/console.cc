@@ -1,5 +1,7 @@
 #include "support/console.h"
 
+#include <cstring>
+
 #include "support/runtime_error.h"
 
 namespace {
@@ -28,8 +30,7 @@ void WriteByte(Console& console, uint8_t byte) {
 
 void DropTypeAhead(Console& console) {
   console.host.DiscardTypeAhead();
-  console.decoder = KeyDecoder{};
-  console.key_count = console.key_next = 0;
+  console.pending_scan = 0;
 }
 
 [[noreturn]] void EndOnBreak(Console& console) {
@@ -103,39 +104,34 @@ void PutCell(Console& console, int column, int row, uint8_t byte) {
   s.touched = true;
 }
 
+void FillScreen(Console& console, uint8_t byte) {
+  Screen& s = console.screen;
+  std::memset(s.chars, byte, sizeof s.chars);
+  std::memset(s.attrs, s.current_attr, sizeof s.attrs);
+  s.touched = true;
+}
+
 uint8_t GetKey(Console& console) {
   CheckBreak(console);
-  ConsoleHost& host = console.host;
-  KeyDecoder& decoder = console.decoder;
-  if (console.key_next == console.key_count) {
+  uint8_t key = console.pending_scan;
+  console.pending_scan = 0;
+  if (key == 0) {
+    ConsoleHost& host = console.host;
     // The wait begins before the frame goes out, so that whoever sees the
     // frame may type Ctrl-C as a key.
     host.KeyWait(true);
     ShowScreen(console);
-    console.key_count = console.key_next = 0;
-    while (console.key_count == 0) {
-      // A held Esc is a key of its own once the input goes quiet.
-      constexpr int kQuietMs = 100;
-      constexpr int kForever = -1;
-      const int byte =
-          host.ReadByte(KeyDecoderPending(decoder) ? kQuietMs : kForever);
-      // With no one left to type, the end of input is the break key; an
-      // Esc typed last is still a key, as the input can only stay quiet.
-      const bool ended = byte == ConsoleHost::kEndOfInput;
-      CheckBreak(console);
-      if (ended && !KeyDecoderPending(decoder)) EndOnBreak(console);
-      if (byte == ConsoleHost::kTimeout || ended) {
-        if (KeyDecoderPending(decoder)) {
-          console.key_count = FlushKeyDecoder(decoder, console.keys);
-        }
-      } else {
-        console.key_count =
-            FeedKeyByte(decoder, static_cast<uint8_t>(byte), console.keys);
-      }
-    }
+    const int read = host.ReadKey();
+    CheckBreak(console);
+    // With no one left to type, the end of input is the break key.
+    if (read == pc_key::kNoKey) EndOnBreak(console);
     host.KeyWait(false);
+    key = static_cast<uint8_t>(read);
+    if (read >= pc_key::kExtended) {
+      console.pending_scan = key;
+      key = 0;
+    }
   }
-  const uint8_t key = console.keys[console.key_next++];
   CheckBreak(console);
   return key;
 }

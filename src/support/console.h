@@ -7,18 +7,14 @@
 #include "base/screen.h"
 #include "base/str255.h"
 #include "host/console_host.h"
-#include "host/key_decoder.h"
 
 // The local screen, keyboard and speaker of one run.
 struct Console {
   ConsoleHost& host;
   Screen screen = kStartScreen;
-  // Decoded key values not yet returned; after a 0 comes the pending scan
-  // code.
-  KeyDecoder decoder = {};
-  uint8_t keys[kMaxKeyValues] = {};
-  int key_count = 0;
-  int key_next = 0;
+  // The scan code GetKey returns next, after the 0 of a key without a
+  // character; 0 when none.
+  uint8_t pending_scan = 0;
   bool speaker_on = false;
 };
 
@@ -41,6 +37,8 @@ void ConsoleEndLine(Console& console);
 // Stores one cell without moving the cursor, so the last cell of the screen
 // can be filled without a scroll.
 void PutCell(Console& console, int column, int row, uint8_t byte);
+// Every cell `byte` in the current colour, the cursor left where it is.
+void FillScreen(Console& console, uint8_t byte);
 // Waits for a key: a character, or 0 and then the PC scan code.
 uint8_t GetKey(Console& console);
 void SetCursorVisible(Console& console, bool visible);

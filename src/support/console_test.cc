@@ -200,24 +200,34 @@ TEST_F(ConsoleTest, PutCellFillsTheLastCellWithoutScrolling) {
   EXPECT_EQ(CursorRow(console_), 10);
 }
 
+TEST_F(ConsoleTest, FillScreenFillsEveryCellAndLeavesTheCursor) {
+  ClearScreen(console_);
+  MoveCursor(console_, 10, 10);
+  SetForeground(console_, 12);
+  FillScreen(console_, 0xB0);
+  for (int row = 1; row <= kScreenRows; ++row) {
+    EXPECT_EQ(Row(row), std::string(kScreenColumns, '\xB0')) << row;
+    for (int column = 1; column <= kScreenColumns; column += 79)
+      EXPECT_EQ(AttrAt(column, row), 0x0C);
+  }
+  EXPECT_EQ(CursorColumn(console_), 10);
+  EXPECT_EQ(CursorRow(console_), 10);
+}
+
 TEST_F(ConsoleTest, FunctionKeyGivesZeroThenScanCodeWithoutWaiting) {
-  host_.input = {27, 'O', 'P'};
+  host_.input = {keys::kF1};
   EXPECT_EQ(GetKey(console_), 0);
-  const size_t reads = host_.read_timeouts.size();
+  EXPECT_EQ(host_.waits.size(), 1u);
   EXPECT_EQ(GetKey(console_), 59);
-  EXPECT_EQ(host_.read_timeouts.size(), reads) << "second call read nothing";
+  EXPECT_EQ(host_.waits.size(), 1u) << "second call read nothing";
   EXPECT_GE(host_.shows, 1) << "the screen is shown before the wait";
 }
 
 TEST_F(ConsoleTest, KeysInTurn) {
-  // An Esc is held for a quiet period; a timeout makes it a key.
-  // Esc and a letter in one burst are Alt and that letter.
-  host_.input = {
-      27, ConsoleHost::kTimeout, 'a', 27, '!', 27, 'b', 3, 27, '[', '3', '~'};
-  const int expected[] = {27, 'a', 27, '!', 0, 48, 3, 0, 83};
+  host_.input = {27, 'a', pc_key::Extended(48), 3, keys::kDel, 0xE9, 0};
+  const int expected[] = {27, 'a', 0, 48, 3, 0, 83, 0xE9, 0};
   for (int key : expected) EXPECT_EQ(GetKey(console_), key);
-  EXPECT_LT(host_.read_timeouts[0], 0) << "no Esc held: wait for ever";
-  EXPECT_EQ(host_.read_timeouts[1], 100) << "quiet period after an Esc";
+  EXPECT_EQ(host_.waits.size(), 7u) << "one wait a key, none for its code";
 }
 
 TEST_F(ConsoleTest, BreakOnWriteDiscardsTypeAheadAndEnds255) {
@@ -254,7 +264,7 @@ TEST_F(ConsoleTest, BreakEndsEachConsoleOperation) {
 TEST_F(ConsoleTest, BreakDuringTheWaitEndsWithoutAKey) {
   host_.break_on_wait = true;
   EXPECT_EQ(EndStatusOf([&] { GetKey(console_); }), 255);
-  EXPECT_EQ(host_.read_timeouts.size(), 1u);
+  EXPECT_EQ(host_.waits.size(), 1u);
 }
 
 TEST_F(ConsoleTest, EndOfInputIsTheBreakKey) {
@@ -262,17 +272,10 @@ TEST_F(ConsoleTest, EndOfInputIsTheBreakKey) {
   EXPECT_EQ(GetKey(console_), 'a');
   EXPECT_EQ(EndStatusOf([&] { GetKey(console_); }), 255);
   EXPECT_EQ(Row(1).substr(0, 3), "^C ");
-  // An Esc typed last is a key before the end; a cut sequence is not.
-  host_.input = {'b', 27};
-  EXPECT_EQ(GetKey(console_), 'b');
-  EXPECT_EQ(EndStatusOf([&] { EXPECT_EQ(GetKey(console_), 27); }), -1);
-  EXPECT_EQ(EndStatusOf([&] { GetKey(console_); }), 255);
-  host_.input = {27, '['};
-  EXPECT_EQ(EndStatusOf([&] { GetKey(console_); }), 255);
 }
 
 TEST_F(ConsoleTest, BreakAfterTheKeyEndsWithScanCodeUnread) {
-  host_.input = {27, '[', 'A'};
+  host_.input = {keys::kUp};
   EXPECT_EQ(GetKey(console_), 0);
   host_.PressBreak();
   EXPECT_EQ(EndStatusOf([&] { GetKey(console_); }), 255);

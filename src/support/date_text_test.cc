@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "host/clock.h"
 
 namespace {
@@ -23,6 +25,32 @@ TEST(DatesTest, LongAndNumericForms) {
     EXPECT_EQ(LongDateString(c.date).view(), c.long_form);
     EXPECT_EQ(NumericDateString(c.date).view(), c.numeric);
   }
+}
+
+// Every day of a leap year, by the C library's own formatting: each month's
+// and each day's two digits, and each month's name.
+TEST(DatesTest, EveryDayOfALeapYear) {
+  const char* const months[] = {
+      "January", "February", "March",     "April",   "May",      "June",
+      "July",    "August",   "September", "October", "November", "December"};
+  const char* const weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                  "Thursday", "Friday", "Saturday"};
+  const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int weekday = 6;  // 1 January 2028
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= days[month - 1]; ++day) {
+      const Date date = {2028, month, day, weekday};
+      char numeric[32];
+      snprintf(numeric, sizeof numeric, "%02d-%02d-2028", month, day);
+      char long_form[48];
+      snprintf(long_form, sizeof long_form, "%s %s %d, 2028", weekdays[weekday],
+               months[month - 1], day);
+      EXPECT_EQ(NumericDateString(date).view(), numeric);
+      EXPECT_EQ(LongDateString(date).view(), long_form);
+      weekday = (weekday + 1) % 7;
+    }
+  }
+  EXPECT_EQ(weekday, 1);  // 1 January 2029 is a Monday
 }
 
 TEST(DatesTest, FormatDateOrdersAndOptions) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "config/config_sites.h"
+#include "door/door_sites.h"
 #include "support/runtime_error.h"
 #include "testing/program_end.h"
 #include "testing/temp_dir.h"

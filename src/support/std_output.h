@@ -1,6 +1,7 @@
 #ifndef NATALBOX_SUPPORT_STD_OUTPUT_H_
 #define NATALBOX_SUPPORT_STD_OUTPUT_H_
 
+#include <cstdint>
 #include <string_view>
 
 #include "host/std_out.h"
@@ -22,5 +23,11 @@ struct StdOutput {
 // Each returns 0 or the DOS error code of a failed write.
 int StdOutWrite(StdOutput& out, std::string_view bytes);
 int StdOutFlush(StdOutput& out);
+
+// Standard output's writes and its last flush, as a run-time error report
+// names them.
+namespace site {
+constexpr uint16_t kStdOut = 0x0100;
+}  // namespace site
 
 #endif  // NATALBOX_SUPPORT_STD_OUTPUT_H_

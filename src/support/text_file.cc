@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kEndOfText = 26;
@@ -66,6 +68,26 @@ void FlushWriter(TextWriter& file) {
            op::kWrite);
 }
 
+// Takes the bytes `start` to `end` out of the open file and puts back the
+// old end they replaced, while nothing lies after them: what another
+// writer added, the BBS included, stays. Cut first: a failure then leaves
+// the old text, at worst without the end mark that stood after it, which
+// readers stop at anyway. A failure names its operation.
+int PutOldEndBack(FileSystem& fs, int id, long long start, long long end,
+                  const char* tail, int tail_len, uint16_t& operation) {
+  long long size = 0;
+  operation = op::kSeek;
+  if (const int err = fs.Size(id, &size); err != dos::kOk) return err;
+  if (size != end) return dos::kOk;
+  operation = op::kTruncate;
+  if (const int err = fs.Truncate(id, start); err != dos::kOk) return err;
+  if (tail_len == 0) return dos::kOk;
+  operation = op::kSeek;
+  if (const int err = fs.Seek(id, start); err != dos::kOk) return err;
+  operation = op::kWrite;
+  return fs.Write(id, tail, tail_len);
+}
+
 FileHandle Open(FileSystem& fs, int (FileSystem::*open)(std::string_view, int*),
                 const Str255& path, uint16_t where) {
   int handle = -1;
@@ -96,16 +118,19 @@ void ReadLine(LineReader& reader, Str255& line) {
   }
 }
 
-void FinishLine(LineReader& reader, TextWriter* rest) {
+bool FinishLine(LineReader& reader, TextWriter* rest) {
   for (int c = PeekText(reader); c >= 0; c = PeekText(reader)) {
     ++reader.pos;
     if (c == '\r') {
       if (Peek(reader) == '\n') ++reader.pos;
-      return;
+      return true;
     }
     if (rest != nullptr) WriteText(*rest, static_cast<char>(c));
   }
+  return false;
 }
+
+bool TextEnded(LineReader& reader) { return PeekText(reader) < 0; }
 
 void CopyRest(LineReader& reader, TextWriter& out) {
   for (int c = PeekText(reader); c >= 0; c = PeekText(reader)) {
@@ -158,6 +183,37 @@ TextWriter AppendText(FileSystem& fs, const Str255& path, uint16_t where) {
     CheckDos(fs.Seek(handle, append.start), where, op::kSeek);
   append.active = true;
   return file;
+}
+
+PendingAppend AppendSoFar(const TextWriter& file) {
+  PendingAppend append = file.append;
+  append.written += file.count;
+  return append;
+}
+
+void UndoAppend(TextWriter& file) {
+  const PendingAppend& append = file.append;
+  if (file.file.id < 0 || !append.active || !append.touched) return;
+  FileSystem& fs = *file.file.fs;
+  long long ours_end = 0;
+  if (fs.Tell(file.file.id, &ours_end) != dos::kOk) return;
+  ours_end = std::max(ours_end, append.start);
+  if (ours_end - append.start > append.written) return;
+  uint16_t operation = 0;
+  (void)PutOldEndBack(fs, file.file.id, append.start,
+                      std::max(ours_end, append.size), append.tail,
+                      append.tail_len, operation);
+}
+
+void TakeBackAppend(FileSystem& fs, const Str255& path,
+                    const PendingAppend& append, uint16_t where) {
+  FileHandle file = Open(fs, &FileSystem::OpenAppend, path, where);
+  uint16_t operation = 0;
+  CheckDos(
+      PutOldEndBack(fs, file.id, append.start, append.start + append.written,
+                    append.tail, append.tail_len, operation),
+      where, operation);
+  CloseHandle(file, where);
 }
 
 void WriteText(TextWriter& file, std::string_view text) {

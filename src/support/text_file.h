@@ -74,6 +74,17 @@ struct TextWriter {
 TextWriter CreateText(FileSystem& fs, const Str255& path, uint16_t site);
 // Opens an existing file at its end, cut first at a byte 26 in its last 128.
 TextWriter AppendText(FileSystem& fs, const Str255& path, uint16_t site);
+// The append as it stands once closed, its buffered bytes counted: taken
+// before the close, as a close that fails may have written them all.
+PendingAppend AppendSoFar(const TextWriter& file);
+// Takes an append not closed back out: only the bytes it wrote go, and the
+// old end returns, while nothing lies after them. Its failures go
+// unreported, as the run is ending with a report of its own.
+void UndoAppend(TextWriter& file);
+// Takes a closed append back out of the file at `path` and puts the old end
+// back, while nothing lies after it: what another writer added since stays.
+void TakeBackAppend(FileSystem& fs, const Str255& path,
+                    const PendingAppend& append, uint16_t site);
 void WriteText(TextWriter& file, std::string_view text);
 void WriteText(TextWriter& file, char byte);
 void EndLine(TextWriter& file);
@@ -105,7 +116,10 @@ LineReader OpenLineReader(FileSystem& fs, const Str255& path, uint16_t site);
 // The next line's first 255 bytes; what is left of the line stays unread.
 void ReadLine(LineReader& reader, Str255& line);
 // Takes the rest of the line and its end; the bytes go to `rest` when given.
-void FinishLine(LineReader& reader, TextWriter* rest);
+// True when a CR ended the line, false when the text did.
+bool FinishLine(LineReader& reader, TextWriter* rest);
+// Whether the text has ended: a byte 26 or the end of the data is next.
+bool TextEnded(LineReader& reader);
 // Copies the rest of the text, up to a byte 26 or the end, to `out`.
 void CopyRest(LineReader& reader, TextWriter& out);
 void CloseLineReader(LineReader& reader);

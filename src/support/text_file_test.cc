@@ -8,9 +8,13 @@
 
 #include <fstream>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin_sites.h"
+#include "config/config_sites.h"
+#include "door/door_sites.h"
 #include "testing/faulty_file_system.h"
 #include "testing/memory_file_system.h"
 #include "testing/ordinary_user.h"
@@ -21,6 +25,22 @@ namespace {
 
 // A test at a time; its directories are the tests' own, made afresh.
 HostFileSystem host_fs;
+
+// The file system of a run of its own, as each run of the program has: a
+// directory listed before, in the last one, is listed again.
+void NewRun() {
+  host_fs.~HostFileSystem();
+  new (&host_fs) HostFileSystem;
+}
+
+// Each test is such a run, in the directory it makes.
+class NewRunEachTest : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { NewRun(); }
+};
+const bool new_run_each_test = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new NewRunEachTest);
+  return true;
+}();
 
 std::vector<std::string> ReadAll(const char* name, int count) {
   Str255 lines[64];
@@ -127,6 +147,33 @@ TEST(AppendTextTest, CutsAtByte26NearTheEnd) {
   }
 }
 
+// What was taken before the close is the whole append, its buffered bytes
+// and those already written past the buffer alike.
+TEST(AppendTextTest, TakingBackLeavesTheOldBytes) {
+  const std::string big(10000, 'n');
+  struct {
+    const char* what;
+    std::string before;
+    std::string appended;
+  } cases[] = {
+      {"short, plain end", "log\r\n", "NEW"},
+      {"short, end mark", "log\r\n\x1Atail", "NEW"},
+      {"past the buffer, plain end", "log\r\n", big},
+      {"past the buffer, end mark", "log\r\n\x1Atail", big},
+      {"into an empty file", "", big},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("CALLERS.LOG", c.before);
+    TextWriter log = AppendText(host_fs, "callers.log", site::kCallersLog);
+    WriteText(log, c.appended);
+    const PendingAppend append = AppendSoFar(log);
+    CloseText(log);
+    TakeBackAppend(host_fs, "callers.log", append, site::kCallersLog);
+    EXPECT_EQ(dir.Read("CALLERS.LOG"), c.before) << c.what;
+  }
+}
+
 TEST(LineReaderTest, OverflowKeepsTheWholeLine) {
   TempDir dir;
   const std::string long_line = std::string(255, 'a') + "TAIL";
@@ -142,6 +189,37 @@ TEST(LineReaderTest, OverflowKeepsTheWholeLine) {
   CloseLineReader(reader);
   CloseText(out);
   EXPECT_EQ(dir.Read("out.txt"), "TAIL|rest one\r\nrest two");
+}
+
+// Each line's end as the reader meets it: a CR, or the end of the text;
+// the lines counted up to the end, a last line without CR LF included.
+TEST(LineReaderTest, TellsWhatEndedEachLineAndWhereTheTextEnds) {
+  const struct {
+    const char* bytes;
+    std::vector<bool> ended_by_cr;
+  } cases[] = {
+      {"", {}},
+      {"a\r\n", {true}},
+      {"a\r\nb", {true, false}},
+      {"a\nb\n", {false}},
+      {"a\n\rb\n\r", {true, true}},
+      {"a\rb\r\n\x1a\r\n", {true, true}},
+      {"\r\n\r\n", {true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    MemoryFileSystem files;
+    files.Put("in.txt", c.bytes);
+    LineReader reader = OpenLineReader(files, "in.txt", site::kSfDoorsRead);
+    std::vector<bool> ends;
+    Str255 line;
+    while (!TextEnded(reader)) {
+      ReadLine(reader, line);
+      ends.push_back(FinishLine(reader, nullptr));
+    }
+    CloseLineReader(reader);
+    EXPECT_EQ(ends, c.ended_by_cr);
+  }
 }
 
 // Around the size of the writer's buffer, in one piece and byte by byte.
@@ -226,17 +304,20 @@ void ExpectEnd(const FailureCase& c, const std::function<void()>& run) {
 TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
   {
     TempDir dir;
+    NewRun();
     ExpectEnd({"missing file", 2, "Runtime error 002 at 0120:0001.\r\n"},
               [] { ReadAll("door.sys", 3); });
   }
   {
     TempDir dir;
+    NewRun();
     ExpectEnd(
         {"missing directory", 3, "Runtime error 003 at 0210:0001.\r\n"},
         [] { CreateText(host_fs, "nodir\\sfbday.BBS", site::kBulletinPlain); });
   }
   {
     TempDir dir;
+    NewRun();
     mkdir("sfbday.clr", 0755);
     ExpectEnd({"directory in the file's place", 5,
                "Runtime error 005 at 0220:0001.\r\n"},
@@ -245,6 +326,7 @@ TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
   }
   {
     TempDir dir;
+    NewRun();
     const std::string old_log(200, 'x');
     dir.Write("work/CALLERS.LOG", old_log);
     {
@@ -262,6 +344,7 @@ TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
   }
   {
     TempDir dir;
+    NewRun();
     ExpectEnd(
         {"append to a missing file", 2, "Runtime error 002 at 0150:0001.\r\n"},
         [] { AppendText(host_fs, "callers.log", site::kCallersLog); });

@@ -82,6 +82,13 @@ class FaultyFileSystem : public ForwardingFileSystem {
       return ForwardingFileSystem::OpenLock(path, timeout_ms, handle);
     });
   }
+  int FindLeftovers(std::string_view dir, LeftoverFile* found, int max,
+                    int* count) override {
+    *count = 0;
+    return Step("find-leftovers " + std::string(dir), [&] {
+      return ForwardingFileSystem::FindLeftovers(dir, found, max, count);
+    });
+  }
 
  private:
   template <typename Op>

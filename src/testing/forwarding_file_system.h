@@ -55,6 +55,11 @@ class ForwardingFileSystem : public FileSystem {
  protected:
   FileSystem& target() { return target_; }
 
+  int FindLeftovers(std::string_view dir, LeftoverFile* found, int max,
+                    int* count) override {
+    return target_.FindLeftovers(dir, found, max, count);
+  }
+
  private:
   FileSystem& target_;
 };

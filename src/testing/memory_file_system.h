@@ -155,6 +155,22 @@ class MemoryFileSystem : public FileSystem {
       return dos::kFileNotFound;
     return NewHandle(Kind::kLock, Spelled(path), "", handle);
   }
+  // The files put in the directory under a replacement's name, none aged.
+  int FindLeftovers(std::string_view dir, LeftoverFile* found, int max,
+                    int* count) override {
+    *count = 0;
+    const std::string folded = Spelled(dir) == "." ? "" : Folded(Spelled(dir));
+    for (const auto& [name, bytes] : files_) {
+      const std::string base = name.substr(name.rfind('/') + 1);
+      if (Folded(Parent(name)) != folded || base.size() != 16 ||
+          !base.starts_with(".natalbox-") || *count == max)
+        continue;
+      std::snprintf(found[*count].name, sizeof found[*count].name, "%s",
+                    base.c_str());
+      found[(*count)++].age_seconds = 0;
+    }
+    return dos::kOk;
+  }
 
  private:
   enum class Kind { kRead, kReplace, kAppend, kLock };

@@ -29,6 +29,7 @@ bool Hits(const char* path, int fail_errno) {
 // True every other call of `name`, with errno set to EINTR.
 bool Interrupt(const char* name) {
   static bool last_interrupted = false;
+  ++injected.calls;
   if (injected.interrupted == nullptr || strcmp(injected.interrupted, name))
     return false;
   last_interrupted = !last_interrupted;
@@ -201,12 +202,20 @@ extern "C" int fcntl(int fd, int cmd, ...) {
 extern "C" int fchmod(int fd, mode_t mode) {
   static auto next = Next<int (*)(int, mode_t)>("fchmod");
   if (Interrupt("fchmod")) return -1;
+  if (injected.fchmod_errno != 0) {
+    errno = injected.fchmod_errno;
+    return -1;
+  }
   return next(fd, mode);
 }
 
 extern "C" int fchown(int fd, uid_t uid, gid_t gid) {
   static auto next = Next<int (*)(int, uid_t, gid_t)>("fchown");
   if (Interrupt("fchown")) return -1;
+  if (injected.fchown_errno != 0) {
+    errno = injected.fchown_errno;
+    return -1;
+  }
   return next(fd, uid, gid);
 }
 
@@ -214,6 +223,12 @@ extern "C" int faccessat(int dirfd, const char* path, int mode, int flags) {
   static auto next = Next<int (*)(int, const char*, int, int)>("faccessat");
   if (Interrupt("faccessat")) return -1;
   return next(dirfd, path, mode, flags);
+}
+
+extern "C" off_t lseek(int fd, off_t offset, int whence) {
+  static auto next = Next<off_t (*)(int, off_t, int)>("lseek");
+  if (Interrupt("lseek")) return -1;
+  return next(fd, offset, whence);
 }
 
 extern "C" int ftruncate(int fd, off_t length) {

@@ -19,11 +19,16 @@ struct Injected {
   int directory_sync_errno = 0;
   int file_sync_errno = 0;
   int rename_errno = 0;
+  int fchmod_errno = 0;
+  int fchown_errno = 0;
 
   // Every other call of this name, on any path, is interrupted (EINTR);
   // close closes and says it was interrupted, as Linux does.
   const char* interrupted = nullptr;
   int interruptions = 0;
+
+  // The calls above made, of every name, interrupted or not.
+  int calls = 0;
 
   int directory_syncs = 0;
   const char* counted_listing = nullptr;  // listings of this very path

@@ -5,6 +5,8 @@
 #               ones the program's table defines, wherever in src/ it lives
 # plain_text    NATALBOX.DOC is ASCII with CR LF line ends, 79 columns
 # screen_texts  the error screens NATALBOX.DOC quotes are the program's
+# stdout_site   standard output's failures are reported as writes, at the
+#               site and operation both documents give for them
 set -euo pipefail
 check=$1
 top=$2
@@ -14,19 +16,23 @@ failed=0
 fail() { echo "$*" >&2; failed=1; }
 
 # The codes of one namespace of the table: "site" or "op", one per line as
-# four upper-case hex digits, in the order they are defined.
+# four upper-case hex digits, in the order they are defined. Each layer
+# names its own sites, so a namespace may stand in several headers.
 table_codes() {
   local files
-  files=$(grep -rlE --include='*.h' --include='*.cc' "^namespace $1 \{" "$top/src" | grep -v '_test\.cc$' || true)
-  [ "$(echo "$files" | grep -c .)" -eq 1 ] || { echo "namespace $1: defined in '${files}'" >&2; exit 1; }
-  awk -v ns="$1" '
-    $0 ~ "^namespace " ns " [{]" { on = 1; next }
-    on && /^}/ { exit }
-    on && match($0, /k[A-Za-z0-9]+ *= *0x[0-9A-Fa-f]+/) {
-      code = toupper(substr($0, RSTART, RLENGTH)); sub(/.*0X/, "", code)
-      while (length(code) < 4) code = "0" code
-      print code
-    }' "$files"
+  files=$(grep -rlE --include='*.h' --include='*.cc' "^namespace $1 \{" "$top/src" | grep -v '_test\.cc$' | sort || true)
+  [ -n "$files" ] || { echo "namespace $1: defined nowhere" >&2; exit 1; }
+  local file
+  for file in $files; do
+    awk -v ns="$1" '
+      $0 ~ "^namespace " ns " [{]" { on = 1; next }
+      on && /^}/ { on = 0 }
+      on && match($0, /k[A-Za-z0-9]+ *= *0x[0-9A-Fa-f]+/) {
+        code = toupper(substr($0, RSTART, RLENGTH)); sub(/.*0X/, "", code)
+        while (length(code) < 4) code = "0" code
+        print code
+      }' "$file"
+  done
 }
 
 # Codes of a NATALBOX.DOC table: the rows under the heading that begins
@@ -99,6 +105,15 @@ case $check in
       grep -rqF --include='*.cc' --exclude='*_test.cc' "\"$literal" "$top/src" ||
         fail "not a text of the program: $row"
     done <<<"$rows"
+    ;;
+  stdout_site)
+    # Every report of standard output the program makes, with its operation.
+    uses=$(grep -rhoE --include='*.cc' --exclude='*_test.cc' 'site::kStdOut, *op::k[A-Za-z]+' "$top/src" | sed 's/.*op::/op::/' | sort -u)
+    [ -n "$uses" ] || { echo "no report of standard output found" >&2; exit 1; }
+    [ "$uses" = "op::kWrite" ] || fail "standard output is reported with: $(echo $uses)"
+    tr -d '\r' <"$doc" | grep -q '^        --version (a failed write: 0100:0003)$' ||
+      fail "NATALBOX.DOC does not give 0100:0003 for standard output"
+    grep -q '^\.BR 0100:0003 )$' "$man" || fail "man/natalbox.1 does not give 0100:0003 for standard output"
     ;;
   *)
     echo "unknown check: $check" >&2

@@ -14,31 +14,12 @@
 #include <vector>
 
 #include "harness.h"
-#include "testing/crlf.h"
-#include "testing/drop_files.h"
+#include "testing/served_tree.h"
 
 namespace {
 
-void LayNode(const e2e::TempDir& dir, const std::string& node,
-             const std::string& name) {
-  dir.Write(node + "/DOOR.SYS",
-            CrLf(DoorSysLines({{10, name}, {15, "20"}, {32, "06-15-77"}})));
-  std::vector<std::string> sf(34, "1");
-  sf[1] = name;
-  sf[15] = "3600";
-  dir.Write(node + "/SFDOORS.DAT", CrLf(sf));
-}
-
-void LayTree(const e2e::TempDir& dir) {
-  LayNode(dir, "node1", "Jane Doe");
-  dir.Write("work/CALLERS.LOG", "earlier\r\n\x1A");
-  dir.Write("display/sfbday.BBS", "older plain");
-  dir.Write("display/sfbday.clr", "older colour");
-  dir.Write("door/natalbox.cfg",
-            CrLf({dir.Path("work"), dir.Path("display"), "30", "Y", "5"}));
-  dir.Write("door/natalbox.dat",
-            CrLf({"Sunday June 14, 2026", "Someone", "0", "0", "0", "0", "0"}));
-}
+// The tree a BBS has served from for a while, node1's caller Jane Doe.
+const ServedTree kTree = UsedTree();
 
 // The door on a node, with no terminal, its output thrown away.
 pid_t Start(const e2e::TempDir& dir, const std::string& node) {
@@ -48,19 +29,17 @@ pid_t Start(const e2e::TempDir& dir, const std::string& node) {
 
 int Wait(pid_t pid) { return e2e::WaitForExit(pid); }
 
-const char* const kFiles[] = {"node1/SFDOORS.DAT", "display/sfbday.BBS",
-                              "display/sfbday.clr", "work/CALLERS.LOG",
-                              "door/natalbox.dat"};
+const std::vector<std::string> kFiles = ServedFiles(kTree);
 
 TEST(DoorRobustnessTest, AKillAtAnyMomentLeavesOldOrNewContent) {
-  std::vector<std::string> before;
-  std::vector<std::string> after;
+  FileBytes before;
+  FileBytes after;
   {
     e2e::TempDir dir;
-    LayTree(dir);
-    for (const char* f : kFiles) before.push_back(dir.Read(f));
+    LayOut(dir, kTree);
+    before = Snapshot(dir, kFiles);
     ASSERT_EQ(Wait(Start(dir, "node1")), 0);
-    for (const char* f : kFiles) after.push_back(dir.Read(f));
+    after = Snapshot(dir, kFiles);
   }
   std::mt19937 random(20261221);
   std::uniform_int_distribution<int> delay_us(0, 6000);
@@ -69,26 +48,25 @@ TEST(DoorRobustnessTest, AKillAtAnyMomentLeavesOldOrNewContent) {
   int mixed_ends = 0;  // runs that had changed some files but not all
   for (int run = 0; run < kRuns; ++run) {
     e2e::TempDir dir;
-    LayTree(dir);
+    LayOut(dir, kTree);
     pid_t pid = Start(dir, "node1");
     ASSERT_GT(pid, 0);
     timespec pause = {0, delay_us(random) * 1000L};
     nanosleep(&pause, nullptr);
     kill(pid, SIGKILL);
     if (Wait(pid) == 128 + SIGKILL) ++killed;
+    const FileBytes now = Snapshot(dir, kFiles);
     int changed = 0;
-    for (size_t i = 0; i < std::size(kFiles); ++i) {
-      std::string now = dir.Read(kFiles[i]);
-      EXPECT_TRUE(now == before[i] || now == after[i])
-          << kFiles[i] << " torn by a kill in run " << run;
-      if (now != before[i]) ++changed;
+    for (const std::string& f : kFiles) {
+      EXPECT_TRUE(now.at(f) == before.at(f) || now.at(f) == after.at(f))
+          << f << " torn by a kill in run " << run;
+      if (now.at(f) != before.at(f)) ++changed;
     }
-    if (changed > 0 && changed < static_cast<int>(std::size(kFiles)))
-      ++mixed_ends;
+    if (changed > 0 && changed < static_cast<int>(kFiles.size())) ++mixed_ends;
     // The list is rewritten last: once it is new, all else is.
-    if (dir.Read("door/natalbox.dat") == after[4]) {
-      for (size_t i = 0; i < std::size(kFiles); ++i)
-        EXPECT_EQ(dir.Read(kFiles[i]), after[i]) << kFiles[i];
+    const std::string list = InDoor(kTree, "natalbox.dat");
+    if (now.at(list) == after.at(list)) {
+      EXPECT_EQ(now, after);
     }
   }
   printf("%d runs, %d killed before their end, %d stopped between files\n",
@@ -115,9 +93,13 @@ TEST(DoorRobustnessTest, NodesAtOnceLoseNoCallerAndTearNoEntry) {
   int torn = 0;
   for (int round = 0; round < kRounds; ++round) {
     e2e::TempDir dir;
-    LayTree(dir);
-    for (int n = 1; n <= kNodes; ++n)
-      LayNode(dir, "node" + std::to_string(n), "Caller " + std::to_string(n));
+    LayOut(dir, kTree);
+    for (int n = 1; n <= kNodes; ++n) {
+      ServedTree node = kTree;
+      node.node = "node" + std::to_string(n);
+      node.name = "Caller " + std::to_string(n);
+      LayNode(dir, node);
+    }
     std::vector<pid_t> pids;
     for (int n = 1; n <= kNodes; ++n)
       pids.push_back(Start(dir, "node" + std::to_string(n)));
@@ -191,7 +173,7 @@ double SecondsSince(const timespec& start) {
 // A node waits while another holds the list, and serves once it is let go.
 TEST(DoorRobustnessTest, ANodeWaitsForTheListWhileAnotherHoldsIt) {
   e2e::TempDir dir;
-  LayTree(dir);
+  LayOut(dir, kTree);
   const std::string list = dir.Read("door/natalbox.dat");
   const int lock = HoldLock(dir.Path("door"));
   const pid_t pid = Start(dir, "node1");
@@ -209,7 +191,7 @@ TEST(DoorRobustnessTest, ANodeWaitsForTheListWhileAnotherHoldsIt) {
 // wait alone, and the caller is served as by a lone node.
 TEST(DoorRobustnessTest, ALockNeverLetGoHoldsANodeUpForTheWaitAlone) {
   e2e::TempDir dir;
-  LayTree(dir);
+  LayOut(dir, kTree);
   const int lock = HoldLock(dir.Path("door"));
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);

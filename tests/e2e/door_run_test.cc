@@ -13,7 +13,7 @@
 
 #include "harness.h"
 #include "testing/crlf.h"
-#include "testing/drop_files.h"
+#include "testing/served_tree.h"
 
 namespace e2e {
 namespace {
@@ -31,59 +31,7 @@ constexpr const char* kColour = "display/sfbday.clr";
 constexpr const char* kLog = "work/CALLERS.LOG";
 constexpr const char* kList = "door/natalbox.dat";
 
-const std::vector<std::string> kServedFiles = {kPlain, kColour, kList, kSfDoors,
-                                               kLog};
-
-// DOOR.SYS of a caller; the door reads lines 10, 15, 32.
-std::vector<std::string> CallerDoorSys(const std::string& name,
-                                       const std::string& security,
-                                       const std::string& birth) {
-  return DoorSysLines({{1, "COM1:"},
-                       {2, "38400"},
-                       {10, name},
-                       {11, "Springfield"},
-                       {15, security},
-                       {18, "3600"},
-                       {20, "GR"},
-                       {23, ""},
-                       {31, "C:\\SF\\FILES"},
-                       {32, birth}});
-}
-
-// SFDOORS.DAT as the BBS writes it, 34 lines; line 16 is the time.
-std::vector<std::string> SfDoorsLines(const std::string& name) {
-  std::vector<std::string> lines = {"1",  name,    "JOHN", "Springfield",
-                                    "20", "38400", "1"};
-  while (lines.size() < 34) lines.push_back("0");
-  lines[15] = "3600";
-  return lines;
-}
-
-// What a run starts from; the defaults give a served caller.
-struct Bbs {
-  std::string name = "John Smith";
-  std::string security = "20";
-  std::string birth = "06-15-70";
-  std::string minutes = "30";
-  std::string log_flag = "Y";
-  std::string min_security = "10";
-  std::optional<std::string> list =
-      std::nullopt;  // natalbox.dat; none: missing
-  std::optional<std::string> log = "   earlier caller\r\n";
-};
-
-// A BBS tree: the door's own directory, a node's drop files, the work and
-// display directories.
-void LayOut(const TempDir& dir, const Bbs& s) {
-  dir.Write("node1/DOOR.SYS", CrLf(CallerDoorSys(s.name, s.security, s.birth)));
-  dir.Write(kSfDoors, CrLf(SfDoorsLines(s.name)));
-  dir.Write("door/natalbox.cfg", CrLf({dir.Path("work"), dir.Path("display"),
-                                       s.minutes, s.log_flag, s.min_security}));
-  if (s.list) dir.Write(kList, *s.list);
-  dir.MakeDir("work");
-  if (s.log) dir.Write(kLog, *s.log);
-  dir.MakeDir("display");
-}
+const std::vector<std::string> kServedFiles = ServedFiles({});
 
 struct Outcome {
   int status;
@@ -152,7 +100,7 @@ TEST(DoorRunTest, ServesABirthdayCallerOnce) {
   EXPECT_EQ(first.screen.bells, 0);
   EXPECT_THAT(first.changed, ElementsAreArray(kServedFiles));
 
-  std::vector<std::string> sf_doors = SfDoorsLines("John Smith");
+  std::vector<std::string> sf_doors = CallerSfDoors("John Smith");
   sf_doors[15] = "1800";
   EXPECT_EQ(dir.Read(kSfDoors), CrLf(sf_doors));
   EXPECT_EQ(dir.Read(kLog), "   earlier caller\r\n" + kEntry);
@@ -244,6 +192,45 @@ TEST(DoorRunTest, DecidesOnMonthDayAndAnExactName) {
   }
 }
 
+// A caller born on the last day of any month is served on it: today's
+// month and day as the door writes them, every month's two digits and
+// every length of month, and the day's long form in the list.
+TEST(DoorRunTest, ServesOnTheLastDayOfEveryMonth) {
+  const struct {
+    const char* date;
+    const char* birth;
+    const char* today;
+  } cases[] = {
+      {"@2028-01-31 12:00:00", "01-31-70", "Monday January 31, 2028"},
+      {"@2028-02-29 12:00:00", "02-29-70", "Tuesday February 29, 2028"},
+      {"@2028-03-31 12:00:00", "03-31-70", "Friday March 31, 2028"},
+      {"@2028-04-30 12:00:00", "04-30-70", "Sunday April 30, 2028"},
+      {"@2028-05-31 12:00:00", "05-31-70", "Wednesday May 31, 2028"},
+      {"@2028-06-30 12:00:00", "06-30-70", "Friday June 30, 2028"},
+      {"@2028-07-31 12:00:00", "07-31-70", "Monday July 31, 2028"},
+      {"@2028-08-31 12:00:00", "08-31-70", "Thursday August 31, 2028"},
+      {"@2028-09-30 12:00:00", "09-30-70", "Saturday September 30, 2028"},
+      {"@2028-10-31 12:00:00", "10-31-70", "Tuesday October 31, 2028"},
+      {"@2028-11-30 12:00:00", "11-30-70", "Thursday November 30, 2028"},
+      {"@2028-12-31 12:00:00", "12-31-70", "Sunday December 31, 2028"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.today);
+    TempDir dir;
+    LayOut(dir, {.birth = c.birth});
+    const Outcome run = RunDoor(dir, c.date);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(
+        StatusRows(run.screen),
+        (std::vector<std::string>{Marked(c.today), Marked("Reading DOOR.SYS"),
+                                  Marked(kIsToday), ""}));
+    EXPECT_THAT(run.changed, ElementsAreArray(kServedFiles));
+    EXPECT_EQ(dir.Read(kList),
+              ListFile(c.today, {"John Smith", "Not Used", "Not Used",
+                                 "Not Used", "Not Used", "Not Used"}));
+  }
+}
+
 TEST(DoorRunTest, NewListHoldsTheDayAndSixPlaceholders) {
   TempDir dir;
   LayOut(dir, {.birth = "01-02-70"});
@@ -276,7 +263,7 @@ TEST(DoorRunTest, SeventhRecipientOfADayPushesTheFirstOut) {
   const std::vector<std::string> callers = {"C1", "C2", "C3", "C4",
                                             "C5", "C6", "C7"};
   for (const std::string& name : callers) {
-    Bbs setup = {.name = name};
+    ServedTree setup = {.name = name};
     if (dir.Has(kList)) setup.list = dir.Read(kList);
     LayOut(dir, setup);
     Outcome run = RunDoor(dir);
@@ -324,7 +311,7 @@ TEST(DoorRunTest, SecurityAndLoggingDecideWhatIsWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    Bbs setup = {
+    ServedTree setup = {
         .security = c.security, .log_flag = c.flag, .min_security = c.minimum};
     if (!c.log_present) setup.log.reset();
     LayOut(dir, setup);
@@ -367,7 +354,7 @@ TEST(DoorRunTest, ExtraMinutesBecomeSecondsInLine16) {
     TempDir dir;
     LayOut(dir, {.minutes = c.minutes});
     EXPECT_EQ(RunDoor(dir).status, 0);
-    std::vector<std::string> expected = SfDoorsLines("John Smith");
+    std::vector<std::string> expected = CallerSfDoors("John Smith");
     expected[15] = c.seconds;
     EXPECT_EQ(dir.Read(kSfDoors), CrLf(expected));
   }
@@ -402,7 +389,7 @@ TEST(DoorRunTest, TakesDropFilesAsTheBbsWritesThem) {
       CallerDoorSys("John Smith", "20", "06-15-70");
   std::vector<std::string> long_door = door;
   long_door[10] = std::string(300, 'S');  // line 11, the city
-  const std::vector<std::string> sf = SfDoorsLines("John Smith");
+  const std::vector<std::string> sf = CallerSfDoors("John Smith");
   std::vector<std::string> sf_1800 = sf;
   sf_1800[15] = "1800";
   // SFDOORS.DAT of 40 lines with one longer than 255 bytes, and a byte 26.

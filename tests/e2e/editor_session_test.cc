@@ -196,6 +196,28 @@ TEST(ConfigEditorE2eTest, CreatesEditsEveryFieldAndSavesOnEsc) {
             "D:\\SF\\WORK\r\nE:\\DISP\r\n35\r\nN\r\n12\r\n");
 }
 
+// Keys whose bytes a terminal's decoder could take for something else: a
+// first key that is no character empties the field, and Right then gives
+// it a blank, which the result loses.
+TEST(ConfigEditorE2eTest, CtrlSpaceAndAltOAreKeysOfTheirOwn) {
+  TempDir dir;
+  Terminal term({.args = {"/C"}, .cwd = dir.path()});
+  ASSERT_TRUE(term.WaitForText("Spitfire Work Path"));
+  // Ctrl-Space types a 0 byte.
+  term.Type("A" + std::string(1, '\0') + kRight + kEnter);
+  ASSERT_TRUE(term.Settle());
+  // Esc and O are Alt-O once the input has gone quiet after them.
+  term.Type("B\x1bO");
+  ASSERT_TRUE(term.Settle(400));
+  term.Type(kRight + kEnter);
+  ASSERT_TRUE(term.Settle());
+  EXPECT_EQ(term.Screen().Text(31, 6, 3), "-  ");
+  EXPECT_EQ(term.Screen().Text(31, 7, 3), "-  ");
+  term.Type(kEsc);
+  ASSERT_EQ(term.WaitExit(), 0);
+  EXPECT_EQ(dir.Read("natalbox.CFG"), "\r\n\r\n30\r\nY\r\n5\r\n");
+}
+
 TEST(ConfigEditorE2eTest, StartsOnCInEitherCaseWithFurtherArgumentsIgnored) {
   const std::vector<std::string> kArgs[] = {{"/c"}, {"/C", "extra"}};
   for (const std::vector<std::string>& args : kArgs) {

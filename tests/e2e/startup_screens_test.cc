@@ -395,5 +395,54 @@ TEST(ConfigMissingScreenTest, SitsOneColumnLeftAndEndsOnTheLastRow) {
   EXPECT_EQ(s.cursor_row, 25);
 }
 
+// With no terminal to show it (a BBS that captures standard output, a
+// script), each screen's message is one line on standard error; standard
+// output and the status stay what they are.
+TEST(ErrorScreenOffATerminalTest, SaysItsMessageOnStandardError) {
+  const struct {
+    const char* what;
+    bool door_sys, sf_doors, config, with_argument;
+    const char* line;
+  } cases[] = {
+      {"no argument", true, true, true, false,
+       "natalbox: Command Line Was Incorrect! Example - NATALBOX C:\\SF\n"},
+      {"no DOOR.SYS", false, false, false, true,
+       "natalbox: DOOR.SYS Was Not Found Please Check Your Command Line!  See "
+       "NATALBOX.DOC For Help!\n"},
+      {"no SFDOORS.DAT", true, false, false, true,
+       "natalbox: SFDOORS.DAT Was Not Found Please Check Your Command Line!  "
+       "See NATALBOX.DOC For Help!\n"},
+      {"no natalbox.cfg", true, true, false, true,
+       "natalbox: NATALBOX.CFG was not found! Please run this program with a "
+       "command line of natalbox /C To create/edit your configurations "
+       "file!\n"},
+  };
+  std::string logo;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.door_sys) dir.Write("drop/DOOR.SYS", kDoorSys);
+    if (c.sf_doors) dir.Write("drop/SFDOORS.DAT", kSfDoors);
+    if (c.config) dir.Write("natalbox.cfg", kConfig);
+    RunOptions options = {.args = {}, .cwd = dir.path()};
+    if (c.with_argument) options.args = {dir.Path("drop")};
+    const PlainRun run = RunWithoutTerminal(options, std::nullopt);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.line);
+    // The logo alone, the same for every screen.
+    EXPECT_TRUE(run.out.ends_with("\r\n\x1b[0m\x1b[255D\r\n"));
+    if (logo.empty()) logo = run.out;
+    EXPECT_EQ(run.out, logo);
+  }
+  // A run that shows no screen says nothing there.
+  TempDir dir;
+  LayOutRun(dir);
+  const PlainRun served = RunWithoutTerminal(
+      {.args = {dir.Path("drop")}, .cwd = dir.path()}, std::nullopt);
+  EXPECT_EQ(served.status, 0);
+  EXPECT_EQ(served.err, "");
+  EXPECT_EQ(served.out, logo);
+}
+
 }  // namespace
 }  // namespace e2e

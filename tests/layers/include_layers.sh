@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Every include of the program's sources runs down the layers: a file may
 # include its own folder and the folders of lower layers, never a folder of
-# its own layer or above. Test files and the test doubles may include all.
+# its own layer or above. Every form of include is read: quoted or in angle
+# brackets (src is on the include path, so <door/x.h> is a project header),
+# indented, with blanks after the '#'. Only the host speaks to Windows: its
+# system headers are refused in every other layer, and the headers of the
+# Windows host (host/win, which implements the headers of host/ beside the
+# Linux units and shares its pure ones) everywhere but in host/win itself.
+# Test files and the test doubles may include all.
 # Usage: include_layers.sh SOURCE_DIR
 set -euo pipefail
 src="$1/src"
@@ -18,8 +24,18 @@ declare -A rank
 for i in "${!layers[@]}"; do
   for folder in ${layers[$i]}; do rank[$folder]=$i; done
 done
+host_rank=${rank[host]}
+windows_host=host/win/
+# Windows' system headers, matched without regard to case.
+windows_headers='^(windows|win[a-z0-9_]*|ws2[a-z0-9_]*|mswsock|[a-z]+api[a-z0-9_]*|io|conio|direct|process|share|tchar|shlobj|shellapi|shlwapi|objbase|ole2|nt[a-z]*)\.h$'
+include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*(.*)$'
 
 failed=0
+refuse() {
+  echo "$1" >&2
+  failed=1
+}
+
 while IFS= read -r file; do
   rel=${file#"$src/"}
   case "$rel" in
@@ -28,8 +44,7 @@ while IFS= read -r file; do
   if [[ $rel == */* ]]; then
     from=${rel%%/*}
     if [[ -z ${rank[$from]+set} ]]; then
-      echo "$rel: folder '$from' is in no layer" >&2
-      failed=1
+      refuse "$rel: folder '$from' is in no layer"
       continue
     fi
     from_rank=${rank[$from]}
@@ -38,18 +53,35 @@ while IFS= read -r file; do
     from_rank=${#layers[@]}
   fi
   while IFS= read -r line; do
-    target=$(sed -E 's/^#include "([^"]*)".*/\1/' <<<"$line")
+    [[ $line =~ $include_line ]]
+    spelt=${BASH_REMATCH[1]}
+    if [[ $spelt =~ ^\"([^\"]*)\" ]]; then
+      target=${BASH_REMATCH[1]}
+    elif [[ $spelt =~ ^\<([^\>]*)\> ]]; then
+      target=${BASH_REMATCH[1]}
+      if [[ ${target,,} =~ $windows_headers ]] && ((from_rank != host_rank)); then
+        refuse "$rel: includes $target, a Windows header outside the host"
+        continue
+      fi
+      # A system header, unless it names a folder of the sources.
+      [[ $target == */* && -d $src/${target%%/*} ]] || continue
+    else
+      refuse "$rel: includes $spelt, which names no header the check can read"
+      continue
+    fi
     [[ $target == */* ]] || continue
+    if [[ $target == "$windows_host"* && $rel != "$windows_host"* ]]; then
+      refuse "$rel: includes $target, a Windows host header outside host/win"
+      continue
+    fi
     to=${target%%/*}
     [[ $to == "$from" ]] && continue
     if [[ -z ${rank[$to]+set} ]]; then
-      echo "$rel: includes $target, outside every layer" >&2
-      failed=1
+      refuse "$rel: includes $target, outside every layer"
     elif ((rank[$to] >= from_rank)); then
-      echo "$rel: includes $target, which is not below it" >&2
-      failed=1
+      refuse "$rel: includes $target, which is not below it"
     fi
-  done < <(grep -E '^#include "' "$file" || true)
+  done < <(grep -E "$include_line" "$file" || true)
 done < <(find "$src" -name '*.h' -o -name '*.cc' | sort)
 
 if ((failed)); then

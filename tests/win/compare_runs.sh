@@ -53,6 +53,9 @@ run_both() {
     # C: link or from the tree's top, as Windows spells them.
     sed -E -i "s#$scratch/linux/SF/NATALBOX/C:#C:#g; s#$scratch/linux#C:#g; :a; s#(C:[^ ,\"]*)/#\\1\\\\#; ta" \
       "$scratch/out.linux"
+    # Windows takes a drive letter as its drive, and its note says so.
+    sed -i 's/ drive letter, which the door does not interpret: it names / drive letter, a drive of this system: it names /' \
+      "$scratch/out.linux"
   fi
   [ "$status_linux" = "$status_win" ] || problems+=("status $status_linux on Linux, $status_win on Windows")
   cmp -s "$scratch/out.linux" "$scratch/out.win" || problems+=("standard output differs")

@@ -10,6 +10,7 @@ include(GoogleTest)
 
 set(unit_tests
   src/base/str255_test.cc
+  src/host/cp437_test.cc
   src/host/frame_encoder_test.cc
   src/host/key_decoder_test.cc
   src/host/win/console_cells_test.cc

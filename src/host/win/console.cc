@@ -5,18 +5,23 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "host/console_host.h"
+#include "host/key_decoder.h"
+#include "host/signals.h"
 #include "host/terminal.h"
 #include "host/win/console_cells.h"
 #include "host/win/console_keys.h"
 
 namespace {
 
-class WinConsoleHost final : public ConsoleHost {
+// Keys come from the console's input records; from standard input that is
+// no console, as a terminal's bytes, decoded as on Linux.
+class WinConsoleHost final : public ConsoleHost, private KeyBytes {
  public:
   void Show(const Screen& screen) override;
-  int ReadByte(int timeout_ms) override;
+  int ReadKey() override;
   void KeyWait(bool waiting) override;
   void DiscardTypeAhead() override;
   void Bell() override;
@@ -24,14 +29,15 @@ class WinConsoleHost final : public ConsoleHost {
   bool TakeBreak() override;
   void IgnoreBreak() override;
   void Restore() override;
+  void SayOffScreen(std::string_view line) override;
 
   // For the control handler, on its own thread.
   void NoteBreak();
 
  private:
   void Open();
-  int ReadKeys(int timeout_ms, uint8_t* keys);
-  int ReadInputByte(int timeout_ms);
+  int ReadConsoleKey();
+  int ReadByte(int timeout_ms) override;
 
   bool opened_ = false;
   HANDLE out_ = nullptr;  // the console's screen buffer, null without one
@@ -46,16 +52,15 @@ class WinConsoleHost final : public ConsoleHost {
   HANDLE wake_ = nullptr;
   volatile LONG break_pending_ = 0;
   volatile LONG break_ignored_ = 0;
-  // The bytes of the last key not yet read.
-  uint8_t key_bytes_[kMaxKeyBytes] = {};
-  int key_byte_count_ = 0;
-  int key_byte_next_ = 0;
+  KeyInput keys_ = {};
   CHAR_INFO cells_[kScreenRows * kScreenColumns] = {};
 };
 
 void WinConsoleHost::Open() {
   if (opened_) return;
   opened_ = true;
+  // Before the console's mode changes, which an ending event must undo.
+  InstallSignalHandlers();
   wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
   const HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
@@ -111,71 +116,57 @@ void WinConsoleHost::Show(const Screen& screen) {
   SetConsoleCursorInfo(out_, &cursor);
 }
 
-// The key values of the next key, 0 to 2 of them, kTimeout after
-// `timeout_ms` (negative: wait for ever) or when the break key comes, or
-// kEndOfInput.
-int WinConsoleHost::ReadKeys(int timeout_ms, uint8_t* keys) {
-  const ULONGLONG deadline = GetTickCount64() + std::max(timeout_ms, 0);
+// The next key of the console's input records; pc_key::kNoKey when the
+// break key comes or the input has ended.
+int WinConsoleHost::ReadConsoleKey() {
   for (;;) {
-    const ULONGLONG now = GetTickCount64();
-    const DWORD wait =
-        timeout_ms < 0
-            ? INFINITE
-            : static_cast<DWORD>(deadline > now ? deadline - now : 0);
     const HANDLE waits[] = {in_, wake_};
     const DWORD woke =
-        WaitForMultipleObjects(wake_ ? 2 : 1, waits, FALSE, wait);
+        WaitForMultipleObjects(wake_ ? 2 : 1, waits, FALSE, INFINITE);
     // GetKey ends the program on the break key.
-    if (break_pending_ != 0 || woke == WAIT_TIMEOUT) return kTimeout;
+    if (break_pending_ != 0) return pc_key::kNoKey;
     if (woke == WAIT_OBJECT_0 + 1) continue;
     INPUT_RECORD record;
     DWORD got = 0;
-    if (woke != WAIT_OBJECT_0 || !ReadConsoleInputW(in_, &record, 1, &got))
-      return kEndOfInput;
+    if (woke != WAIT_OBJECT_0 || !ReadConsoleInputW(in_, &record, 1, &got)) {
+      input_ended_ = true;
+      return pc_key::kNoKey;
+    }
     if (got == 1 && record.EventType == KEY_EVENT) {
-      if (const int n = KeyRecordToKeys(record.Event.KeyEvent, keys)) return n;
+      const int key = KeyRecordToKey(record.Event.KeyEvent);
+      if (key != pc_key::kNoKey) return key;
     }
   }
 }
 
 // A byte of standard input that is no console: a pipe is looked at now
 // and then, as it cannot be waited on.
-int WinConsoleHost::ReadInputByte(int timeout_ms) {
+int WinConsoleHost::ReadByte(int timeout_ms) {
+  if (input_ended_) return kEnded;
   if (GetFileType(in_) == FILE_TYPE_PIPE) {
     constexpr int kLookMs = 10;
     for (int waited = 0;; waited += kLookMs) {
       DWORD ready = 0;
       if (!PeekNamedPipe(in_, nullptr, 0, nullptr, &ready, nullptr)) break;
       if (ready > 0) break;
-      if (break_pending_ != 0) return kTimeout;
-      if (timeout_ms >= 0 && waited >= timeout_ms) return kTimeout;
+      if (break_pending_ != 0) return kInterrupted;
+      if (timeout_ms >= 0 && waited >= timeout_ms) return kQuiet;
       ::Sleep(kLookMs);
     }
   }
+  if (break_pending_ != 0) return kInterrupted;
   uint8_t byte;
   DWORD got = 0;
   if (ReadFile(in_, &byte, 1, &got, nullptr) && got == 1) return byte;
-  return kEndOfInput;
+  input_ended_ = true;
+  return kEnded;
 }
 
-int WinConsoleHost::ReadByte(int timeout_ms) {
+int WinConsoleHost::ReadKey() {
   Open();
-  if (key_byte_next_ < key_byte_count_) return key_bytes_[key_byte_next_++];
-  if (input_ended_) return kEndOfInput;
-  if (!console_input_) {
-    const int byte = ReadInputByte(timeout_ms);
-    input_ended_ = byte == kEndOfInput;
-    return byte;
-  }
-  for (;;) {
-    uint8_t keys[2];
-    const int n = ReadKeys(timeout_ms, keys);
-    if (n == kEndOfInput) input_ended_ = true;
-    if (n < 0) return n;
-    key_byte_count_ = KeysToTerminalBytes(keys, n, key_bytes_);
-    key_byte_next_ = 0;
-    if (key_byte_count_ > 0) return key_bytes_[key_byte_next_++];
-  }
+  if (!console_input_) return NextKey(keys_, *this);
+  if (input_ended_) return pc_key::kNoKey;
+  return ReadConsoleKey();
 }
 
 void WinConsoleHost::KeyWait(bool waiting) {
@@ -189,7 +180,7 @@ void WinConsoleHost::KeyWait(bool waiting) {
 
 void WinConsoleHost::DiscardTypeAhead() {
   if (console_input_) FlushConsoleInputBuffer(in_);
-  key_byte_count_ = key_byte_next_ = 0;
+  keys_ = {};
 }
 
 void WinConsoleHost::Bell() {
@@ -222,6 +213,24 @@ void WinConsoleHost::Restore() {
   if (out_ != nullptr) {
     SetConsoleCursorInfo(out_, &saved_cursor_);
     SetConsoleTextAttribute(out_, saved_attributes_);
+  }
+}
+
+void WinConsoleHost::SayOffScreen(std::string_view line) {
+  Open();
+  if (out_ != nullptr) return;
+  // Standard error is the last one to tell: a write that fails is dropped.
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+  for (std::string_view rest : {line, std::string_view("\n")}) {
+    while (!rest.empty()) {
+      DWORD w = 0;
+      if (!WriteFile(err, rest.data(), static_cast<DWORD>(rest.size()), &w,
+                     nullptr) ||
+          w == 0)
+        return;
+      rest.remove_prefix(w);
+    }
   }
 }
 

@@ -6,34 +6,26 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "host/cp437.h"
+#include "host/signals.h"
 #include "host/win/wide_path.h"
 #include "host/win/win_error.h"
 
 namespace {
 
-using OpenFile = HostFileSystem::OpenFile;
-
-// Room for a DOS path of 255 bytes after the longest current directory.
+// As the table's, for the helpers here.
 constexpr int kWidePath = 4096;
-constexpr int kHandles = 4;
 
-enum class Kind { kRead, kAppend, kReplace, kLock };
-
-// What this host keeps of a handle beside the table every host shares:
-// the paths in the system's own characters.
-struct WinFile {
-  Kind kind;
-  wchar_t temp[kWidePath];
-  wchar_t target[kWidePath];
-};
-
-// Zero until used; the console's control handler reaches the replacements
-// through it (RemoveReplacementFiles).
-WinFile win_files[kHandles];
+// The console's control handler reaches the replacements through it
+// (RemoveReplacementFiles).
 const HostFileSystem* signal_instance = nullptr;
+
+// The fixed start of a replacement's new file, then the process and a count.
+constexpr wchar_t kTempPrefix[] = L".natalbox-";
+constexpr size_t kTempPrefixLength = 10;
 
 constexpr DWORD kShareAll =
     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -132,15 +124,15 @@ size_t NameOffset(const wchar_t* path) {
 
 // A new file beside the target, named by the process and a count so that
 // two runs never meet.
-int CreateTemp(WinFile& w, HANDLE* h) {
-  const size_t dir = NameOffset(w.target);
+int CreateTemp(const wchar_t* target, wchar_t* temp, HANDLE* h) {
+  const size_t dir = NameOffset(target);
   if (dir + 32 >= kWidePath) return dos::kPathNotFound;
-  memcpy(w.temp, w.target, dir * sizeof(wchar_t));
+  memcpy(temp, target, dir * sizeof(wchar_t));
   static unsigned count = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    swprintf(w.temp + dir, 32, L".natalbox-%lx-%x", GetCurrentProcessId(),
+    swprintf(temp + dir, 32, L"%ls%lx-%x", kTempPrefix, GetCurrentProcessId(),
              count++);
-    *h = CreateFileW(w.temp, GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
+    *h = CreateFileW(temp, GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (*h != INVALID_HANDLE_VALUE) return dos::kOk;
     if (GetLastError() != ERROR_FILE_EXISTS) return LastError(HostOp::kOpen);
@@ -151,15 +143,15 @@ int CreateTemp(WinFile& w, HANDLE* h) {
 // Puts a finished replacement in place of its target: its bytes on disk
 // before the move, the move on disk when it returns. The new file goes on
 // any failure.
-int CommitReplacement(HANDLE h, const WinFile& w) {
+int CommitReplacement(HANDLE h, const wchar_t* temp, const wchar_t* target) {
   int err = dos::kOk;
   if (!FlushFileBuffers(h)) err = LastError(HostOp::kWrite);
   if (!CloseHandle(h) && err == dos::kOk) err = LastError(HostOp::kWrite);
   if (err == dos::kOk &&
-      !MoveFileExW(w.temp, w.target,
+      !MoveFileExW(temp, target,
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     err = LastError(HostOp::kWrite);
-  if (err != dos::kOk) DeleteFileW(w.temp);
+  if (err != dos::kOk) DeleteFileW(temp);
   return err;
 }
 
@@ -187,16 +179,31 @@ int NameLock(const wchar_t* path, wchar_t* name) {
   return dos::kOk;
 }
 
-HANDLE AsHandle(int fd) { return LongToHandle(fd); }
-int AsFd(HANDLE h) { return HandleToLong(h); }
+// Whether a name is one CreateTemp makes: the prefix, then hex digits, a
+// dash and hex digits.
+bool IsTempName(const wchar_t* name) {
+  if (wcsncmp(name, kTempPrefix, kTempPrefixLength) != 0) return false;
+  const wchar_t* p = name + kTempPrefixLength;
+  for (int part = 0; part < 2; ++part) {
+    const wchar_t* digits = p;
+    while (iswxdigit(*p)) ++p;
+    if (p == digits || (part == 0 && *p++ != L'-')) return false;
+  }
+  return *p == L'\0';
+}
+
+long long FileTimeSeconds(const FILETIME& t) {
+  ULARGE_INTEGER u;
+  u.LowPart = t.dwLowDateTime;
+  u.HighPart = t.dwHighDateTime;
+  return static_cast<long long>(u.QuadPart / 10'000'000);
+}
 
 }  // namespace
 
 HostFileSystem::HostFileSystem() {
-  static_assert(kMaxHandles == kHandles);
+  static_assert(kWidePath == ::kWidePath);
   for (OpenFile& f : open_files_) f.in_use = false;
-  for (ResolvedDirectory& d : directories_.entries) d.asked_length = 0;
-  directories_.next = 0;
   signal_instance = this;
 }
 
@@ -204,12 +211,14 @@ HostFileSystem::~HostFileSystem() {
   if (signal_instance == this) signal_instance = nullptr;
 }
 
-int HostFileSystem::NewHandle() {
+int HostFileSystem::NewHandle(Kind kind) {
   for (int h = 0; h < kMaxHandles; ++h) {
-    if (!open_files_[h].in_use) {
-      open_files_[h].in_use = true;
-      open_files_[h].fd = -1;
-      open_files_[h].replace = false;
+    OpenFile& f = open_files_[h];
+    if (!f.in_use) {
+      f.in_use = true;
+      f.handle = INVALID_HANDLE_VALUE;
+      f.kind = kind;
+      f.written = false;
       return h;
     }
   }
@@ -222,14 +231,13 @@ HostFileSystem::OpenFile* HostFileSystem::Get(int handle) {
   return &open_files_[handle];
 }
 
-int HostFileSystem::Adopt(int fd, int* handle) {
-  const int h = NewHandle();
+int HostFileSystem::Adopt(void* file, Kind kind, int* handle) {
+  const int h = NewHandle(kind);
   if (h < 0) {
-    CloseHandle(AsHandle(fd));
+    CloseHandle(file);
     return dos::kTooManyOpenFiles;
   }
-  open_files_[h].fd = fd;
-  win_files[h].kind = Kind::kRead;
+  open_files_[h].handle = file;
   *handle = h;
   return dos::kOk;
 }
@@ -264,35 +272,37 @@ int HostFileSystem::OpenRead(std::string_view path, int* handle) {
   if (!FullPath(path, full)) return dos::kPathNotFound;
   HANDLE h;
   if (int err = OpenDiskFile(full, GENERIC_READ, &h)) return err;
-  return Adopt(AsFd(h), handle);
+  return Adopt(h, Kind::kRead, handle);
 }
 
 int HostFileSystem::Read(int handle, char* buf, int n, int* got) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return dos::kInvalidHandle;
   DWORD r = 0;
-  if (!ReadFile(AsHandle(f->fd), buf, static_cast<DWORD>(n), &r, nullptr))
+  if (!ReadFile(f->handle, buf, static_cast<DWORD>(n), &r, nullptr))
     return LastError(HostOp::kRead);
   *got = static_cast<int>(r);
   return dos::kOk;
 }
 
 int HostFileSystem::OpenReplace(std::string_view path, int* handle) {
-  const int h = NewHandle();
+  // Before the program first holds a new file, which an ending must remove.
+  InstallEndingHandlers();
+  // A read handle until its new file is there.
+  const int h = NewHandle(Kind::kRead);
   if (h < 0) return dos::kTooManyOpenFiles;
-  WinFile& w = win_files[h];
-  w.kind = Kind::kReplace;
+  OpenFile& f = open_files_[h];
   HANDLE file = INVALID_HANDLE_VALUE;
-  int err = FullPath(path, w.target) ? FindReplaceTarget(w.target)
+  int err = FullPath(path, f.target) ? FindReplaceTarget(f.target)
                                      : dos::kPathNotFound;
-  // The control handler may look at the entry once it is a replacement.
-  if (err == dos::kOk) err = CreateTemp(w, &file);
+  if (err == dos::kOk) err = CreateTemp(f.target, f.temp, &file);
   if (err != dos::kOk) {
-    open_files_[h].in_use = false;
+    f.in_use = false;
     return err;
   }
-  open_files_[h].fd = AsFd(file);
-  open_files_[h].replace = true;
+  f.handle = file;
+  // The control handler may look at the entry once it is a replacement.
+  f.kind = Kind::kReplace;
   *handle = h;
   return dos::kOk;
 }
@@ -305,16 +315,14 @@ int HostFileSystem::OpenAppend(std::string_view path, int* handle) {
   // nodes each land whole at the end.
   if (int err = OpenDiskFile(full, FILE_GENERIC_READ | FILE_APPEND_DATA, &h))
     return err;
-  if (int err = Adopt(AsFd(h), handle)) return err;
-  win_files[*handle].kind = Kind::kAppend;
-  return dos::kOk;
+  return Adopt(h, Kind::kAppend, handle);
 }
 
 int HostFileSystem::Size(int handle, long long* size) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return dos::kInvalidHandle;
   LARGE_INTEGER s;
-  if (!GetFileSizeEx(AsHandle(f->fd), &s)) return LastError(HostOp::kRead);
+  if (!GetFileSizeEx(f->handle, &s)) return LastError(HostOp::kRead);
   *size = s.QuadPart;
   return dos::kOk;
 }
@@ -323,7 +331,7 @@ int HostFileSystem::ReadAt(int handle, long long offset, char* buf, int n,
                            int* got) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return dos::kInvalidHandle;
-  const HANDLE h = AsHandle(f->fd);
+  const HANDLE h = f->handle;
   // A read at an offset moves the file's position; Tell must not see it.
   LARGE_INTEGER zero = {}, at = {};
   if (!SetFilePointerEx(h, zero, &at, FILE_CURRENT))
@@ -348,7 +356,7 @@ int HostFileSystem::Truncate(int handle, long long size) {
   long long at = 0;
   if (int err = Tell(handle, &at)) return err;
   if (int err = Seek(handle, size)) return err;
-  if (!SetEndOfFile(AsHandle(open_files_[handle].fd)))
+  if (!SetEndOfFile(open_files_[handle].handle))
     return LastError(HostOp::kWrite);
   return Seek(handle, at);
 }
@@ -356,19 +364,19 @@ int HostFileSystem::Truncate(int handle, long long size) {
 int HostFileSystem::Seek(int handle, long long offset) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return dos::kInvalidHandle;
-  if (win_files[handle].kind == Kind::kAppend) {
+  if (f->kind == Kind::kAppend) {
     // From here on writes land where asked: the same file, opened anew
     // with the right to write anywhere.
     const HANDLE any =
-        ReOpenFile(AsHandle(f->fd), GENERIC_READ | GENERIC_WRITE, kShareAll, 0);
+        ReOpenFile(f->handle, GENERIC_READ | GENERIC_WRITE, kShareAll, 0);
     if (any == INVALID_HANDLE_VALUE) return LastError(HostOp::kRead);
-    CloseHandle(AsHandle(f->fd));
-    f->fd = AsFd(any);
-    win_files[handle].kind = Kind::kRead;
+    CloseHandle(f->handle);
+    f->handle = any;
+    f->kind = Kind::kRead;
   }
   LARGE_INTEGER at;
   at.QuadPart = offset;
-  if (!SetFilePointerEx(AsHandle(f->fd), at, nullptr, FILE_BEGIN))
+  if (!SetFilePointerEx(f->handle, at, nullptr, FILE_BEGIN))
     return LastError(HostOp::kRead);
   return dos::kOk;
 }
@@ -377,7 +385,7 @@ int HostFileSystem::Tell(int handle, long long* offset) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return dos::kInvalidHandle;
   LARGE_INTEGER zero = {}, at = {};
-  if (!SetFilePointerEx(AsHandle(f->fd), zero, &at, FILE_CURRENT))
+  if (!SetFilePointerEx(f->handle, zero, &at, FILE_CURRENT))
     return LastError(HostOp::kRead);
   *offset = at.QuadPart;
   return dos::kOk;
@@ -386,9 +394,10 @@ int HostFileSystem::Tell(int handle, long long* offset) {
 int HostFileSystem::Write(int handle, const char* buf, int n) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return dos::kInvalidHandle;
+  f->written = true;
   while (n > 0) {
     DWORD w = 0;
-    if (!WriteFile(AsHandle(f->fd), buf, static_cast<DWORD>(n), &w, nullptr))
+    if (!WriteFile(f->handle, buf, static_cast<DWORD>(n), &w, nullptr))
       return LastError(HostOp::kWrite);
     if (w == 0) return dos::kDiskWriteError;
     buf += w;
@@ -400,18 +409,21 @@ int HostFileSystem::Write(int handle, const char* buf, int n) {
 int HostFileSystem::Close(int handle) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return dos::kInvalidHandle;
-  const HANDLE h = AsHandle(f->fd);
+  const HANDLE h = f->handle;
   int err = dos::kOk;
-  switch (win_files[handle].kind) {
+  switch (f->kind) {
     case Kind::kReplace:
-      err = CommitReplacement(h, win_files[handle]);
+      err = CommitReplacement(h, f->temp, f->target);
       break;
     case Kind::kLock:
       ReleaseMutex(h);
       [[fallthrough]];
     case Kind::kRead:
     case Kind::kAppend:
-      if (!CloseHandle(h)) err = LastError(HostOp::kWrite);
+      // What was written in place, an appended entry, is on disk before the
+      // program goes on to record it elsewhere.
+      if (f->written && !FlushFileBuffers(h)) err = LastError(HostOp::kWrite);
+      if (!CloseHandle(h) && err == dos::kOk) err = LastError(HostOp::kWrite);
   }
   f->in_use = false;
   return err;
@@ -420,9 +432,9 @@ int HostFileSystem::Close(int handle) {
 void HostFileSystem::Discard(int handle) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return;
-  if (win_files[handle].kind == Kind::kLock) ReleaseMutex(AsHandle(f->fd));
-  CloseHandle(AsHandle(f->fd));
-  if (f->replace) DeleteFileW(win_files[handle].temp);
+  if (f->kind == Kind::kLock) ReleaseMutex(f->handle);
+  CloseHandle(f->handle);
+  if (f->kind == Kind::kReplace) DeleteFileW(f->temp);
   f->in_use = false;
 }
 
@@ -479,7 +491,7 @@ int HostFileSystem::OpenLock(std::string_view path, int timeout_ms,
   if (int err = Attributes(full, &attributes)) return err;
   wchar_t name[64];
   if (int err = NameLock(full, name)) return err;
-  const int h = NewHandle();
+  const int h = NewHandle(Kind::kLock);
   if (h < 0) return dos::kTooManyOpenFiles;
   const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
   // An abandoned mutex is one whose run was killed: it is ours now.
@@ -494,18 +506,55 @@ int HostFileSystem::OpenLock(std::string_view path, int timeout_ms,
     open_files_[h].in_use = false;
     return err;
   }
-  open_files_[h].fd = AsFd(mutex);
-  win_files[h].kind = Kind::kLock;
+  open_files_[h].handle = mutex;
   *handle = h;
   return dos::kOk;
+}
+
+int HostFileSystem::FindLeftovers(std::string_view dir, LeftoverFile* found,
+                                  int max, int* count) {
+  *count = 0;
+  wchar_t pattern[kWidePath];
+  if (!FullPath(dir, pattern)) return dos::kPathNotFound;
+  DWORD attributes = 0;
+  if (int err = Attributes(pattern, &attributes)) return err;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return dos::kPathNotFound;
+  size_t n = wcslen(pattern);
+  if (n + kTempPrefixLength + 3 > kWidePath) return dos::kPathNotFound;
+  if (!EndsInSeparator(pattern)) pattern[n++] = L'\\';
+  swprintf(pattern + n, kWidePath - n, L"%ls*", kTempPrefix);
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(pattern, &entry);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES
+               ? dos::kOk
+               : WinErrorToDos(error, HostOp::kOpen);
+  }
+  FILETIME now_time;
+  GetSystemTimeAsFileTime(&now_time);
+  const long long now = FileTimeSeconds(now_time);
+  int err = dos::kOk;
+  do {
+    if (*count == max || !IsTempName(entry.cFileName)) continue;
+    LeftoverFile& file = found[(*count)++];
+    ToDosBytes(entry.cFileName, file.name, sizeof file.name);
+    // A clock set back since makes a file of the future: no age yet.
+    file.age_seconds =
+        std::max(0LL, now - FileTimeSeconds(entry.ftLastWriteTime));
+  } while (FindNextFileW(search, &entry));
+  if (GetLastError() != ERROR_NO_MORE_FILES)
+    err = WinErrorToDos(GetLastError(), HostOp::kRead);
+  FindClose(search);
+  return err;
 }
 
 // Runs in the console's control handler, on a thread of its own, while the
 // program's thread may be anywhere: the new file goes when its handle does.
 void HostFileSystem::RemoveReplacementFiles() const {
   for (int h = 0; h < kMaxHandles; ++h) {
-    if (open_files_[h].in_use && open_files_[h].replace)
-      DeleteFileW(win_files[h].temp);
+    if (open_files_[h].in_use && open_files_[h].kind == Kind::kReplace)
+      DeleteFileW(open_files_[h].temp);
   }
 }
 

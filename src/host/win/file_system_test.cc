@@ -179,6 +179,47 @@ TEST_F(WinFileSystemTest, TheControlHandlerRemovesOpenReplacements) {
   EXPECT_EQ(Get("LIST.DAT"), "old");
 }
 
+// Only the names a replacement's new file takes, with the age of their last
+// write; a run's own open replacement is one as well.
+TEST_F(WinFileSystemTest, LeftoversAreTheNewFilesOfReplacements) {
+  for (const char* name : {".natalbox-1a2b-3f", ".natalbox-12", ".natalbox-x-1",
+                           ".natalbox-1-2.bak", "natalbox.dat"})
+    Put(name, "x");
+  const HANDLE left =
+      CreateFileA(Path(".natalbox-1a2b-3f").c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(left, INVALID_HANDLE_VALUE);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER then = {{now.dwLowDateTime, now.dwHighDateTime}};
+  then.QuadPart -= 7200ull * 10'000'000;
+  const FILETIME written = {then.LowPart, then.HighPart};
+  ASSERT_TRUE(SetFileTime(left, nullptr, nullptr, &written));
+  CloseHandle(left);
+
+  LeftoverFile found[4];
+  int count = -1;
+  ASSERT_EQ(fs_.FindLeftovers(dir_, found, 4, &count), dos::kOk);
+  ASSERT_EQ(count, 1);
+  EXPECT_STREQ(found[0].name, ".natalbox-1a2b-3f");
+  EXPECT_GE(found[0].age_seconds, 7200);
+  EXPECT_LT(found[0].age_seconds, 7260);
+
+  int h = -1;
+  ASSERT_EQ(fs_.OpenReplace(Path("natalbox.dat"), &h), dos::kOk);
+  ASSERT_EQ(fs_.FindLeftovers(dir_ + "\\", found, 1, &count), dos::kOk);
+  EXPECT_EQ(count, 1);  // held to the room given
+  ASSERT_EQ(fs_.FindLeftovers(dir_, found, 4, &count), dos::kOk);
+  EXPECT_EQ(count, 2);
+  fs_.Discard(h);
+
+  EXPECT_EQ(fs_.FindLeftovers(Path("MISSING"), found, 4, &count),
+            dos::kFileNotFound);
+  EXPECT_EQ(fs_.FindLeftovers(Path("MISSING\\NODE"), found, 4, &count),
+            dos::kPathNotFound);
+  EXPECT_EQ(count, 0);
+}
+
 TEST_F(WinFileSystemTest, AppendsLandAtTheEndUntilASeek) {
   Put("CALLERS.LOG", "one\r\n\x1a");
   int h = -1;

@@ -19,3 +19,8 @@ int HostStdOut::Write(const char* bytes, int n) {
   }
   return dos::kOk;
 }
+
+// The reader the Linux host waits for, a pseudo-terminal dropped at the
+// program's end, has no kind on Windows: a pipe or a console keeps what was
+// written.
+void HostStdOut::LetReaderTake() const {}

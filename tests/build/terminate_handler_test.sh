@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The program carries no demangler, and its own terminate handler still
+# says why it ends.
+#   terminate_handler_test.sh NATALBOX THROWER
+set -uo pipefail
+natalbox=$1
+thrower=$2
+failed=0
+# Read whole before it is searched: grep -q leaving early would end nm
+# with SIGPIPE, which pipefail takes for the pipeline's status.
+symbols=$(nm "$natalbox")
+if grep -q __cxa_demangle <<<"$symbols"; then
+  echo "natalbox links the demangler" >&2
+  failed=1
+fi
+expect() {
+  local kind=$1 expected=$2 said status
+  said=$("$thrower" "$kind" 2>&1)
+  status=$?
+  if [ "$said" != "$expected" ] || [ "$status" -ne 134 ]; then
+    printf '%s: status %s, said:\n%s\n' "$kind" "$status" "$said" >&2
+    failed=1
+  fi
+}
+expect none "terminate called without an active exception"
+expect std "terminate called after throwing an exception
+  what():  the reason"
+expect int "terminate called after throwing an exception"
+exit $failed
