@@ -16,6 +16,7 @@ set(unit_tests
   src/host/win/console_cells_test.cc
   src/host/win/console_keys_test.cc
   src/host/win/file_system_test.cc
+  src/host/win/signals_test.cc
   src/host/win/std_out_test.cc
   src/host/win/wide_path_test.cc
   src/host/win/win_error_test.cc

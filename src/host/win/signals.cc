@@ -10,6 +10,7 @@
 
 #include "host/file_system.h"
 #include "host/terminal.h"
+#include "host/win/control_event.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ constinit SRWLOCK ending_lock = SRWLOCK_INIT;
 // The program's thread alone counts its holds.
 constinit int hold_depth = 0;
 
-BOOL WINAPI OnControl(DWORD event) {
+}  // namespace
+
+BOOL WINAPI OnControlEvent(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     NoteBreakKey();
     return TRUE;
@@ -34,11 +37,9 @@ BOOL WINAPI OnControl(DWORD event) {
   return FALSE;  // the system ends the process
 }
 
-}  // namespace
-
 // Ctrl-C ignored by the parent (a process group of its own) reaches no
 // handler: it stays ignored.
-void InstallBreakKey() { SetConsoleCtrlHandler(OnControl, TRUE); }
+void InstallBreakKey() { SetConsoleCtrlHandler(OnControlEvent, TRUE); }
 
 // A write to a pipe no one reads fails with its code; Windows has no signal
 // for it.
