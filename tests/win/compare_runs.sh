@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the Linux door and natalbox.exe under wine on the same BBS trees and
-# compares what they leave: every file byte for byte, standard output and
-# the exit status. The Windows trees lie below the prefix's drive C and are
-# reached by DOS paths (C:\SF\NODE1, the editor's defaults); the Linux
-# trees reach the same paths through a C: link in the door's directory.
+# compares what they leave: every file byte for byte, standard output,
+# standard error and the exit status. The Windows trees lie below the
+# prefix's drive C and are reached by DOS paths (C:\SF\NODE1, the editor's
+# defaults); the Linux trees reach the same paths through a C: link in the
+# door's directory.
 # The editor takes its keys from standard input on both, as neither has a
 # console or a terminal there.
 # Usage: compare_runs.sh LINUX_PROGRAM WINDOWS_PROGRAM
@@ -44,9 +45,9 @@ run_both() {
   # The keys, if any, come on standard input: neither has a console.
   printf "${keys:-}" >"$scratch/keys"
   (cd "$scratch/linux/SF/NATALBOX" && exec setsid "$linux" "$@") \
-    <"$scratch/keys" >"$scratch/out.linux" 2>/dev/null || status_linux=$?
+    <"$scratch/keys" >"$scratch/out.linux" 2>"$scratch/err.linux" || status_linux=$?
   (cd "$drive/SF/NATALBOX" && exec setsid "$here/wine_run.sh" "$exe" "$@") \
-    <"$scratch/keys" >"$scratch/out.win" 2>/dev/null || status_win=$?
+    <"$scratch/keys" >"$scratch/out.win" 2>"$scratch/err.win" || status_win=$?
   local problems=()
   if [ -n "${host_paths:-}" ]; then
     # /T names the files by their host paths: the Linux ones, through the
@@ -59,6 +60,8 @@ run_both() {
   fi
   [ "$status_linux" = "$status_win" ] || problems+=("status $status_linux on Linux, $status_win on Windows")
   cmp -s "$scratch/out.linux" "$scratch/out.win" || problems+=("standard output differs")
+  # A screen no display shows is told on standard error.
+  cmp -s "$scratch/err.linux" "$scratch/err.win" || problems+=("standard error differs")
   diff -r --no-dereference -x 'C:' "$scratch/linux/SF" "$drive/SF" >"$scratch/diff" 2>&1 ||
     problems+=("files differ: $(head -c 300 "$scratch/diff" | tr '\n' ' ')")
   if [ ${#problems[@]} -eq 0 ]; then
