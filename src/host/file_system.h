@@ -16,7 +16,8 @@ constexpr int kHostPathMax = 4096;
 constexpr int kHostNameMax = 255;
 // Whether a DOS path's drive letter names a drive of the host's own.
 constexpr bool kHostDriveLetters = true;
-#else
+#endif
+#ifndef _WIN32
 constexpr int kHostPathMax = PATH_MAX;
 constexpr int kHostNameMax = NAME_MAX;
 constexpr bool kHostDriveLetters = false;
@@ -142,7 +143,7 @@ class HostFileSystem final : public FileSystem {
   // Room for a DOS path of 255 bytes after the longest current directory.
   static constexpr int kWidePath = 4096;
 
-  enum class Kind{kRead, kAppend, kReplace, kLock};
+  enum class Kind { kRead, kAppend, kReplace, kLock };
   // One entry of the table of open files, with the paths in the system's
   // own characters. The control handler reads `in_use`, `kind` and `temp`.
   struct OpenFile {
@@ -160,7 +161,8 @@ class HostFileSystem final : public FileSystem {
 
   // Left unset but for the marks of use, set by the constructor.
   OpenFile open_files_[kMaxHandles];
-#else
+#endif
+#ifndef _WIN32
   // One entry of the table of open files. The signal handlers read
   // `in_use`, `replace` and `temp_path`.
   struct OpenFile {
