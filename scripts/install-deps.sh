@@ -3,7 +3,8 @@
 # them that are missing, through apt-get as root or with sudo.
 #
 #   scripts/install-deps.sh build    building the door
-#   scripts/install-deps.sh test     building it and running every test
+#   scripts/install-deps.sh test     building it and running every test,
+#                                    the Windows build under wine too
 #   scripts/install-deps.sh render   building it and rendering bulletins
 set -euo pipefail
 
@@ -12,7 +13,7 @@ case ${1:-} in
   build) packages=("${build[@]}") ;;
   test)
     packages=("${build[@]}" pkg-config libgtest-dev libvterm-dev faketime util-linux tmux clang
-      dpkg-dev groff-base lintian clang-format
+      dpkg-dev groff-base lintian clang-format g++-mingw-w64-x86-64-posix wine64 unzip
       # What the emulator groups' DOSBox-X and dosemu2 builds run on.
       libsdl2-2.0-0 libpng16-16 libasound2 libxrandr2
       libacl1 libbsd0 libmd0 libcap2 libelf1 libslang2 libb64-0d libjson-c5 libslirp0

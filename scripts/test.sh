@@ -22,6 +22,23 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_T
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"
 
+echo "== the Windows build, its tests and the door's runs against Linux's, under wine"
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine64 ]; then
+  (
+    cmake -S "$top" -B "$top/build-win" -G Ninja --toolchain "$top/cmake/mingw-w64-x86_64.cmake" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+    cmake --build "$top/build-win"
+    # One prefix for this suite's runs, its own, gone after.
+    WINEPREFIX=$(mktemp -d /tmp/natalbox-wine-XXXXXX)
+    export WINEPREFIX
+    trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+    ctest --test-dir "$top/build-win" --output-on-failure --no-tests=error -j "$jobs"
+    bash "$top/tests/win/compare_runs.sh" "$build/natalbox" "$top/build-win/natalbox.exe"
+  )
+else
+  echo "the Windows build skipped: no mingw-w64 (x86_64-w64-mingw32-g++-posix) or no wine (/usr/lib/wine/wine64)"
+fi
+
 echo "== the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
 cmake --build --preset asan

@@ -127,6 +127,10 @@ constexpr const uint32_t* TerminalGlyphs(Charset charset) {
   }
   return cp437_internal::kAsciiGlyphs.words;
 }
+// The glyph of a PC byte as a Unicode code, as a console's cells take it.
+constexpr uint16_t Cp437ToUnicode(uint8_t byte) {
+  return cp437_internal::kGlyphs[byte];
+}
 // The byte whose glyph is `code`, or -1 when the set has none.
 int UnicodeToCp437(uint32_t code);
 

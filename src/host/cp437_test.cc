@@ -51,6 +51,11 @@ TEST(Cp437Test, EveryGlyphAbove127MapsBackToItsByte) {
   for (int byte = 128; byte < 256; ++byte) {
     EXPECT_EQ(UnicodeToCp437(DecodeUtf8(Bytes(utf8[byte]))), byte) << byte;
   }
+  for (int byte = 0; byte < 256; ++byte) {
+    EXPECT_EQ(Cp437ToUnicode(static_cast<uint8_t>(byte)),
+              DecodeUtf8(Bytes(utf8[byte])))
+        << "a console's cell and a terminal's glyph of byte " << byte;
+  }
   EXPECT_EQ(UnicodeToCp437('a'), 'a');
   EXPECT_EQ(UnicodeToCp437(0x20AC), -1) << "the euro sign has no byte";
 }

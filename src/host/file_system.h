@@ -6,7 +6,22 @@
 #include <string_view>
 
 #include "base/dos_error.h"
+#ifndef _WIN32
 #include "host/path_resolver.h"
+#endif
+
+#ifdef _WIN32
+// Windows paths reach past the classic 260 with the prefix that lifts it.
+constexpr int kHostPathMax = 4096;
+constexpr int kHostNameMax = 255;
+// Whether a DOS path's drive letter names a drive of the host's own.
+constexpr bool kHostDriveLetters = true;
+#endif
+#ifndef _WIN32
+constexpr int kHostPathMax = PATH_MAX;
+constexpr int kHostNameMax = NAME_MAX;
+constexpr bool kHostDriveLetters = false;
+#endif
 
 // What a lookup finds, for a report on the setup: what the program would
 // meet there and whether its user may do what a run does with it.
@@ -24,13 +39,13 @@ struct EntryInfo {
   bool replaceable;
   // The host path a run would use, each component spelt as on disk, from
   // the root; for a path not found, the path as written, from the root.
-  char host_path[PATH_MAX];
+  char host_path[kHostPathMax];
 };
 
 // A replacement's new file that a killed run left behind (no later run
 // removes it), for a report.
 struct LeftoverFile {
-  char name[NAME_MAX + 1];
+  char name[kHostNameMax + 1];
   long long age_seconds;  // since it was last written
 };
 
@@ -118,6 +133,36 @@ class HostFileSystem final : public FileSystem {
   int FindLeftovers(std::string_view dir, LeftoverFile* found, int max,
                     int* count) override;
 
+#ifdef _WIN32
+  // Removes the new files of the replacements not yet closed; safe in the
+  // console's control handler, which runs on a thread of its own.
+  void RemoveReplacementFiles() const;
+
+ private:
+  static constexpr int kMaxHandles = 4;
+  // Room for a DOS path of 255 bytes after the longest current directory.
+  static constexpr int kWidePath = 4096;
+
+  enum class Kind { kRead, kAppend, kReplace, kLock };
+  // One entry of the table of open files, with the paths in the system's
+  // own characters. The control handler reads `in_use`, `kind` and `temp`.
+  struct OpenFile {
+    bool in_use;
+    void* handle;  // the system's HANDLE
+    Kind kind;
+    bool written;  // flushed at its close when written in place
+    wchar_t temp[kWidePath];
+    wchar_t target[kWidePath];
+  };
+
+  int NewHandle(Kind kind);
+  OpenFile* Get(int handle);
+  int Adopt(void* file, Kind kind, int* handle);
+
+  // Left unset but for the marks of use, set by the constructor.
+  OpenFile open_files_[kMaxHandles];
+#endif
+#ifndef _WIN32
   // One entry of the table of open files. The signal handlers read
   // `in_use`, `replace` and `temp_path`.
   struct OpenFile {
@@ -145,6 +190,7 @@ class HostFileSystem final : public FileSystem {
   // the paths would cost more than the rest of a run's start.
   OpenFile open_files_[kMaxHandles];
   PathResolver resolver_;
+#endif
 };
 
 // Removes the new files of the replacements the host file system has not

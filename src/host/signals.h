@@ -1,7 +1,9 @@
 #ifndef NATALBOX_HOST_SIGNALS_H_
 #define NATALBOX_HOST_SIGNALS_H_
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 // A signal the parent set to be ignored stays ignored, the break key's too.
 
@@ -40,8 +42,10 @@ class EndingSignalHold {
   EndingSignalHold(const EndingSignalHold&) = delete;
   EndingSignalHold& operator=(const EndingSignalHold&) = delete;
 
+#ifndef _WIN32
  private:
   sigset_t before_;
+#endif
 };
 
 #endif  // NATALBOX_HOST_SIGNALS_H_

@@ -18,8 +18,10 @@ class HostStdOut final : public StdOutSink {
   // a bounded moment to take what was written.
   void LetReaderTake() const;
 
+#ifndef _WIN32
  private:
   bool wrote_ = false;
+#endif
 };
 
 #endif  // NATALBOX_HOST_STD_OUT_H_

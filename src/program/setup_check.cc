@@ -249,8 +249,10 @@ void NoteDriveLetter(Report& report, FileSystem& fs, const char* what,
   if (!letter) return;
   const Lookup named = Look(fs, text);
   Line(report, "note: ", what, " ", Quote{path},
-       " begins with a drive letter, which the door does not interpret: it "
-       "names ",
+       kHostDriveLetters
+           ? " begins with a drive letter, a drive of this system: it names "
+           : " begins with a drive letter, which the door does not "
+             "interpret: it names ",
        Path{named}, " on this system");
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The guide from a DOS BBS gives the same command lines in all three
 # documents: the README's (which the emulator groups of tests/emu run),
-# NATALBOX.DOC section 4's, and those the manual page's examples take from
+# NATALBOX.DOC section 4's (before its part on Windows), and those the manual page's examples take from
 # it. Usage: emulator_guide_test.sh SOURCE_DIR
 set -euo pipefail
 top=$1
@@ -9,8 +9,9 @@ failed=0
 
 readme=$(sed -n '/^### From a DOS BBS under dosemu2 or DOSBox-X$/,/^### /p' "$top/README.md" |
   sed -n 's/^    //p')
+# Section 4 up to its part on Windows, whose lines are the Windows door's.
 doc=$(tr -d '\r' <"$top/NATALBOX.DOC" |
-  sed -n '/^ 4\. From a DOS BBS/,/^ 5\. /p' | sed -n 's/^     //p')
+  sed -n '/^ 4\. From a DOS BBS/,/^ 5\. /p' | sed '/^On Windows\./,$d' | sed -n 's/^     //p')
 [ -n "$readme" ] || { echo "the README's guide has no command line" >&2; exit 1; }
 if [ "$readme" != "$doc" ]; then
   echo "NATALBOX.DOC section 4 and the README's guide give other command lines:" >&2

@@ -4,15 +4,17 @@
 # its own layer or above. Every form of include is read: quoted or in angle
 # brackets (src is on the include path, so <door/x.h> is a project header),
 # indented, with blanks after the '#'. Only the host speaks to Windows: its
-# system headers are refused in every other layer. Test files and the test
-# doubles may include all.
+# system headers are refused in every other layer, and the headers of the
+# Windows host (host/win, which implements the headers of host/ beside the
+# Linux units and shares its pure ones) everywhere but in host/win itself.
+# Test files and the test doubles may include all.
 # Usage: include_layers.sh SOURCE_DIR
 set -euo pipefail
 src="$1/src"
 # The layers from the bottom up; folders on one line share a layer.
 layers=(
   "base"
-  "host host_win"
+  "host"
   "support"
   "config bulletin"
   "door"
@@ -23,9 +25,7 @@ for i in "${!layers[@]}"; do
   for folder in ${layers[$i]}; do rank[$folder]=$i; done
 done
 host_rank=${rank[host]}
-# A folder that implements another's interfaces includes it as its own:
-# the Windows host stands on the headers of the host it sits beside.
-declare -A implements=([host_win]=host)
+windows_host=host/win/
 # Windows' system headers, matched without regard to case.
 windows_headers='^(windows|win[a-z0-9_]*|ws2[a-z0-9_]*|mswsock|[a-z]+api[a-z0-9_]*|io|conio|direct|process|share|tchar|shlobj|shellapi|shlwapi|objbase|ole2|nt[a-z]*)\.h$'
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*(.*)$'
@@ -70,9 +70,12 @@ while IFS= read -r file; do
       continue
     fi
     [[ $target == */* ]] || continue
+    if [[ $target == "$windows_host"* && $rel != "$windows_host"* ]]; then
+      refuse "$rel: includes $target, a Windows host header outside host/win"
+      continue
+    fi
     to=${target%%/*}
     [[ $to == "$from" ]] && continue
-    [[ -n $from && $to == "${implements[$from]-}" ]] && continue
     if [[ -z ${rank[$to]+set} ]]; then
       refuse "$rel: includes $target, outside every layer"
     elif ((rank[$to] >= from_rank)); then

@@ -2,8 +2,8 @@
 # The layer check must refuse an include that runs up or sideways, in every
 # form an include can take, and a Windows header outside the host: plant
 # each in a copy of the sources and expect the check to fail on it, naming
-# it. What the host layer may do, a Windows host beside the POSIX one
-# included, it must let pass.
+# it, and a header of the Windows host outside it. What the host layer may
+# do, the Windows host in host/win included, it must let pass.
 # Usage: planted_include_test.sh SOURCE_DIR
 set -euo pipefail
 top="$1"
@@ -41,14 +41,18 @@ refused=(
   "base/str255.cc|#include <winsock2.h>|winsock2.h"
   "main.cc|  #  include <io.h>|io.h"
   "program/program.cc|#include NATALBOX_HEADER|NATALBOX_HEADER"
-  "host/clock.h|#include \"host_win/console.h\"|host_win/console.h"
-  "host_win/console.cc|#include \"support/console.h\"|support/console.h"
+  "support/std_output.cc|#include <conio.h>|conio.h"
+  "host/win/console.cc|#include \"support/console.h\"|support/console.h"
+  "door/run_driver.cc|#include \"host/win/win_error.h\"|host/win/win_error.h"
+  "host/terminal.cc|#include \"host/win/console_keys.h\"|host/win/console_keys.h"
+  "host/win_host.h|#include \"host/win/wide_path.h\"|host/win/wide_path.h"
 )
 # file to plant in | line planted: the host's own, to be let pass.
 allowed=(
-  "host_win/console.cc|#include <windows.h>"
-  "host_win/console.cc|#include \"host/file_system.h\""
   "host/win/console.cc|#include <windows.h>"
+  "host/win/console.cc|#include \"host/file_system.h\""
+  "host/win/file_system.cc|#include \"host/win/wide_path.h\""
+  "host/win/new_unit.h|#include <WinBase.h>"
   "host/terminal.cc|#include <io.h>"
   "support/console.cc|#include <sys/stat.h>"
 )

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine, quietly, in the prefix WINEPREFIX
+# names or else in one made for this run alone and removed after it.
+# Usage: wine_run.sh PROGRAM.exe [ARGUMENT...]
+set -euo pipefail
+wine=${NATALBOX_WINE:-/usr/lib/wine/wine64}
+export WINEDEBUG=-all
+if [ -z "${WINEPREFIX:-}" ]; then
+  WINEPREFIX=$(mktemp -d /tmp/natalbox-wine-XXXXXX)
+  export WINEPREFIX
+  trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+fi
+# The first start sets the prefix up; runs started together wait for it.
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  flock "$WINEPREFIX" "$wine" wineboot -i >/dev/null 2>&1 || true
+fi
+"$wine" "$@"
