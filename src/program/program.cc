@@ -46,9 +46,10 @@ void Beep(Console& console, int times) {
 
 // Where no terminal shows the screen, its text is still told, one line:
 // the rows as they stand, one blank between.
-void SayOffScreen(Console& console, std::initializer_list<const char*> rows) {
+void SayOffScreen(Console& console,
+                  std::initializer_list<std::string_view> rows) {
   Str255 line = "natalbox:";
-  for (const char* row : rows) {
+  for (std::string_view row : rows) {
     if (!line.view().ends_with(' ')) line.Append(' ');
     line.Append(row);
   }
@@ -136,9 +137,7 @@ int RunProgram(const Platform& platform, const CommandLine& command_line,
         std::string_view text = report.view();
         while (text.ends_with('\n') || text.ends_with('\r'))
           text.remove_suffix(1);
-        Str255 line = "natalbox: ";
-        line.Append(text);
-        console.host.SayOffScreen(line.view());
+        SayOffScreen(console, {text});
       }
     }
   }
