@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/win/directory_names.h"
+
 namespace {
 
 // Removes a directory and all below it, however deep.
@@ -70,19 +72,7 @@ class WinFileSystemTest : public ::testing::Test {
     return std::string(buf, got);
   }
 
-  // The names in the directory, in the order the system lists them.
-  std::string Names() const {
-    std::string names;
-    WIN32_FIND_DATAA found;
-    const HANDLE h = FindFirstFileA((dir_ + "\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::string name = found.cFileName;
-      if (name != "." && name != "..") names += name + " ";
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return names;
-  }
+  std::string Names() const { return DirectoryNames(dir_); }
 
   std::string dir_;
   HostFileSystem fs_;

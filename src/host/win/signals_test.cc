@@ -8,22 +8,9 @@
 #include "host/console_host.h"
 #include "host/file_system.h"
 #include "host/win/control_event.h"
+#include "host/win/directory_names.h"
 
 namespace {
-
-// The names in `dir`, in the order the system lists them.
-std::string Names(const std::string& dir) {
-  std::string names;
-  WIN32_FIND_DATAA found;
-  const HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names += name + " ";
-  } while (FindNextFileA(h, &found));
-  FindClose(h);
-  return names;
-}
 
 DWORD WINAPI CloseEvent(void* result) {
   *static_cast<BOOL*>(result) = OnControlEvent(CTRL_CLOSE_EVENT);
@@ -87,7 +74,7 @@ TEST(ControlEventTest, AnEndingEventWaitsForTheHoldThenRemovesTheNewFile) {
   GetExitCodeProcess(other.hProcess, &status);
   CloseHandle(other.hProcess);
   CloseHandle(other.hThread);
-  const std::string left = Names(dir);
+  const std::string left = DirectoryNames(dir);
   RemoveDirectoryA(dir.c_str());
   EXPECT_EQ(status, kWaitedAndEnded) << "not " << kNoWait << ", the handler "
                                      << "going on during the hold";
