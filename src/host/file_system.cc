@@ -133,14 +133,21 @@ int CreateReplacement(OpenFile& f) {
   return fd >= 0 ? dos::kOk : HostErrorToDos(saved_errno, HostOp::kOpen);
 }
 
-// Only root may give a file away; for anyone else the owner is theirs.
-// The mode comes after, as a change of owner clears set-user-ID and
-// set-group-ID.
+// A file system that keeps no modes or owners (FAT through FUSE, some
+// shares) refuses to set them; only they are lost there. For anyone but
+// root, giving a file away is refused the same way.
+bool KeepsNoModes(int host_errno) {
+  return host_errno == EPERM || host_errno == ENOSYS || host_errno == ENOTSUP ||
+         host_errno == EOPNOTSUPP;
+}
+
+// The mode comes after the owner, as a change of owner clears set-user-ID
+// and set-group-ID.
 int TakeOwnerAndMode(int fd, const ReplaceTarget& target) {
   if ((target.keep_owner &&
        (target.uid != geteuid() || target.gid != getegid()) &&
-       Sys(fchown, fd, target.uid, target.gid) != 0 && errno != EPERM) ||
-      Sys(fchmod, fd, target.mode) != 0)
+       Sys(fchown, fd, target.uid, target.gid) != 0 && !KeepsNoModes(errno)) ||
+      (Sys(fchmod, fd, target.mode) != 0 && !KeepsNoModes(errno)))
     return HostErrorToDos(errno, HostOp::kOpen);
   return dos::kOk;
 }

@@ -400,15 +400,22 @@ TEST(ReplaceTest, KeepsAnOwnerOrAGroupThatAloneDiffers) {
   }
 }
 
-// A file system that takes no mode or owner (a vfat mount) fails the
-// replacement before a byte is written, and its new file goes with it.
-TEST(ReplaceTest, AModeOrOwnerRefusedLeavesNoNewFile) {
+// A file system that keeps no modes or owners (FAT through FUSE) refuses to
+// set them: the replacement goes on without. Any other failure to set them
+// fails it before a byte is written, and its new file goes with it.
+TEST(ReplaceTest, AModeOrOwnerNotKeptCostsOnlyTheMode) {
   const struct {
     const char* what;
     Injected fault;
+    int code;
   } cases[] = {
-      {"the mode", {.fchmod_errno = EPERM}},
-      {"the owner", {.fchown_errno = EIO}},
+      {"mode, not implemented", {.fchmod_errno = ENOSYS}, dos::kOk},
+      {"mode, not permitted", {.fchmod_errno = EPERM}, dos::kOk},
+      {"mode, not supported", {.fchmod_errno = EOPNOTSUPP}, dos::kOk},
+      {"mode, an I/O error", {.fchmod_errno = EIO}, dos::kHardwareFailure},
+      {"owner, not implemented", {.fchown_errno = ENOSYS}, dos::kOk},
+      {"owner, not supported", {.fchown_errno = ENOTSUP}, dos::kOk},
+      {"owner, an I/O error", {.fchown_errno = EIO}, dos::kHardwareFailure},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -423,10 +430,13 @@ TEST(ReplaceTest, AModeOrOwnerRefusedLeavesNoNewFile) {
     injected = c.fault;
     const int opened = files.OpenReplace("SFDOORS.DAT", &h);
     injected = {};
-    EXPECT_EQ(opened, c.fault.fchmod_errno ? dos::kAccessDenied
-                                           : dos::kHardwareFailure);
+    EXPECT_EQ(opened, c.code);
+    if (opened == dos::kOk) {
+      EXPECT_EQ(files.Write(h, "new", 3), dos::kOk);
+      EXPECT_EQ(files.Close(h), dos::kOk);
+    }
     EXPECT_EQ(dir.List(), "sfdoors.dat ");
-    EXPECT_EQ(dir.Read("sfdoors.dat"), "old");
+    EXPECT_EQ(dir.Read("sfdoors.dat"), c.code == dos::kOk ? "new" : "old");
   }
 }
 
