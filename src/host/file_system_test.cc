@@ -748,3 +748,65 @@ TEST(LockTest, ExclusiveBoundedAndGoneWithItsHolder) {
 }
 
 }  // namespace
+
+// A directory that is gone where the run meets it, as a file system through
+// FUSE answers for a removed current directory, is a path not found: the
+// run never takes it for a missing file it may create. A file that is gone
+// stays one.
+TEST(PathResolutionTest, ADirectoryGoneIsAPathNotFound) {
+  enum class Step { kLock, kCreate, kRename, kSync };
+  const struct {
+    const char* what;
+    Step step;
+    const char* path;
+    Injected fault;
+    int code;
+  } cases[] = {
+      {"locking the current directory",
+       Step::kLock,
+       ".",
+       {.path = ".", .stat_errno = ENOENT},
+       dos::kPathNotFound},
+      {"locking a file",
+       Step::kLock,
+       "callers.log",
+       {.path = "callers.log", .stat_errno = ENOENT},
+       dos::kFileNotFound},
+      {"making the new file",
+       Step::kCreate,
+       "natalbox.dat",
+       {.create_errno = ENOENT},
+       dos::kPathNotFound},
+      {"renaming it into place",
+       Step::kRename,
+       "natalbox.dat",
+       {.rename_errno = ENOENT},
+       dos::kPathNotFound},
+      {"syncing the directory",
+       Step::kSync,
+       "node\\natalbox.dat",
+       {.path = "node/", .listing_open_errno = ENOENT},
+       dos::kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostFileSystem files;
+    TempDir dir;
+    dir.Write("callers.log", "log");
+    dir.Write("node/natalbox.dat", "old");
+    int h = -1;
+    int code = dos::kOk;
+    if (c.step == Step::kLock || c.step == Step::kCreate) {
+      injected = c.fault;
+      code = c.step == Step::kLock ? files.OpenLock(c.path, 0, &h)
+                                   : files.OpenReplace(c.path, &h);
+      injected = {};
+    } else {
+      ASSERT_EQ(files.OpenReplace(c.path, &h), dos::kOk);
+      injected = c.fault;
+      code = files.Close(h);
+      injected = {};
+    }
+    EXPECT_EQ(code, c.code);
+  }
+}
