@@ -15,6 +15,17 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGTERM,   SIGUSR1,
                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                                   SIGPOLL, SIGPWR,  SIGXCPU,   SIGXFSZ};
 
+// Those and SIGPIPE, sent by someone else: every signal that ends the
+// process and can be caught.
+sigset_t EndingSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : kEndingSignals) sigaddset(&set, signal_number);
+  sigaddset(&set, SIGPIPE);
+  for (int n = SIGRTMIN, last = SIGRTMAX; n <= last; ++n) sigaddset(&set, n);
+  return set;
+}
+
 // Every handler runs with all signals blocked: a second signal waits until
 // the first is done, so that what the handlers read of the hosts (see
 // TerminalHost and RemoveReplacementFiles) is never half changed by another
@@ -128,10 +139,7 @@ void InstallSignalHandlers() {
 }
 
 EndingSignalHold::EndingSignalHold() {
-  sigset_t held;
-  sigemptyset(&held);
-  sigaddset(&held, SIGTERM);
-  sigaddset(&held, SIGHUP);
+  const sigset_t held = EndingSet();
   sigprocmask(SIG_BLOCK, &held, &before_);
 }
 
