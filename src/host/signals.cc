@@ -40,11 +40,12 @@ struct sigaction Action(void (*handler)(int)) {
 
 // A signal the parent set to be ignored (nohup, a BBS keeping its nodes
 // through a hang-up, a shell starting a job in the background) stays
-// ignored.
+// ignored: looked at first, as one arriving while a handler stood in for
+// a moment would run it.
 void InstallUnlessIgnored(int signal_number, const struct sigaction& action) {
-  struct sigaction old;
-  sigaction(signal_number, &action, &old);
-  if (old.sa_handler == SIG_IGN) sigaction(signal_number, &old, nullptr);
+  struct sigaction old = {};
+  sigaction(signal_number, nullptr, &old);
+  if (old.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
 }
 
 // Whatever the parent set.
