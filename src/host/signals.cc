@@ -15,8 +15,9 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGTERM,   SIGUSR1,
                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                                   SIGPOLL, SIGPWR,  SIGXCPU,   SIGXFSZ};
 
-// Those and SIGPIPE, sent by someone else: every signal that ends the
-// process and can be caught.
+// Those, SIGPIPE (which ends the program when another process sends it)
+// and the real-time signals: every signal that ends the program and can be
+// caught.
 sigset_t EndingSet() {
   sigset_t set;
   sigemptyset(&set);
