@@ -107,6 +107,32 @@ for emulator in dosbox_x dosemu2; do
     check_eq "setup: the emulator's standard error" "$(cat "$dos_err")" "$said"
   fi
 
+  # The wrapper cannot start the door: it says why. Without the door's
+  # directory the C: link is gone too, and with it dosemu2's way to the
+  # status file; DOSBox-X hands on the host path.
+  new_session "$emulator-no_door_dir" "$emulator"
+  mv "$door" "$door.gone"
+  call "$(guide_batch)"
+  cd_line="natalbox-door: cannot enter the door's directory $door: it does not exist"
+  if [ "$emulator" = dosemu2 ]; then
+    check_natalbox "no door directory" ""
+    check_failure_log "$c" "natalbox:"
+    check_eq "no door directory: what the DOS console showed" "$shown" "$cd_line
+natalbox-door: the status SETUP was not written to $door/C:/SF/NODE1/NATALBOX.BAT
+Bad command or file name"
+  else
+    check_natalbox "no door directory" SETUP
+    check_failure_log "$c" "natalbox: SETUP"
+    check_eq "no door directory: the emulator's standard error" "$(cat "$dos_err")" "$cd_line"
+  fi
+  new_session "$emulator-no_door" "$emulator"
+  rm "$usr/bin/natalbox"
+  call "$(guide_batch)"
+  check_natalbox "no door" SETUP
+  check_failure_log "$c" "natalbox: SETUP"
+  check_has "no door: what the wrapper said" "$shown$(cat "$dos_err")" \
+    "natalbox-door: natalbox is not found on PATH ($usr/local/bin:$usr/bin:"
+
   # A runtime error: its code, and its report.
   new_session "$emulator-fault" "$emulator"
   rmdir "$c/SF/DISPLAY"
