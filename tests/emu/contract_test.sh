@@ -17,6 +17,7 @@ take_guide link_line 'ln -s'
 take_guide_block status_block '^CALL '
 take_guide start_line '^START natalbox-door C:'
 take_guide one_line_start '^START cd '
+take_guide quoted_start_line "^START natalbox-door '"
 take_guide unix_exec_line '^\$_unix_exec'
 take_guide unix_line '^unix /'
 take_guide unix_d_line '^unix -d '
@@ -33,7 +34,7 @@ new_session() {
   lay_out
   mv "$c/SF/NODE1" "$c/SF/Node1"
   on_bbs <"$wrapper" >"$usr/local/bin/natalbox-door"
-  dos_c=$c dos_emulator=$2 dos_host_cwd=$s/emulator
+  dos_c=$c dos_emulator=$2 dos_host_cwd=$s/emulator dos_translate=1
   dos_console=$s/console dos_out=$s/emulator.out dos_err=$s/emulator.err
   : >"$dos_console"
   : >"$dos_out"
@@ -160,6 +161,15 @@ check_eq "/T's first line" "$(head -1 <<<"$shown")" \
   "natalbox /T: the setup as a door run finds it; nothing is written, created, renamed or locked"
 check_eq "/T's last line" "$(tail -1 <<<"$shown")" "result: no problem found"
 if grep -q $'\e' <<<"$shown"; then fail "/T's report holds an escape byte"; fi
+
+# With starttranspath=false the path in quotes reaches the wrapper as a DOS
+# path, and the status file is found through the C: link.
+new_session dosbox_x-untranslated dosbox_x
+dos_translate=""
+call "${status_block/"$start_line"/"$quoted_start_line"}"
+check_natalbox untranslated 0
+check_eq "untranslated: SFDOORS.DAT line 16" "$(line16)" 1800
+check_no_failure_log untranslated
 
 # Without the wrapper: the one START line, and unix -d.
 new_session dosbox_x-one_line dosbox_x

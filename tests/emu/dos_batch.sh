@@ -12,6 +12,7 @@
 #   dos_unix_exec dosemu2's $_unix_exec list
 #   dos_zero_tty the 0 by 0 terminal program for dosemu2's unix
 #   dos_host_cwd the directory the emulator itself runs in
+#   dos_translate empty for DOSBox-X's starttranspath=false
 declare -A dos_vars=()
 dos_errorlevel=0
 
@@ -66,13 +67,14 @@ dos_expand() {
 }
 
 # DOSBox-X's START: the line to /bin/sh -c, each word that names an
-# existing DOS path replaced by its host path; the program's streams are
+# existing DOS path replaced by its host path unless dos_translate is
+# empty; the program's streams are
 # the emulator's own; ERRORLEVEL is 0 after, whatever it did.
 dos_start() {
   local word host line="" words
   read -ra words <<<"$1"
   for word in "${words[@]}"; do
-    host=$(dos_resolve "$word") && word=$host
+    [ -z "$dos_translate" ] || { host=$(dos_resolve "$word") && word=$host; }
     line+="${line:+ }$word"
   done
   (cd "$dos_host_cwd" && env -i "${dos_host_env[@]}" setsid -w /bin/sh -c "$line") \
