@@ -22,6 +22,13 @@ constexpr uint8_t kShade = 176;
 
 constexpr const char* kTitle = "  Natalbox v2.50 (Spitfire)";
 
+// The keys, on a row below the tallest help box that the screen leaves to
+// the shade: the menu alone did not say how to save and leave.
+constexpr const char* kLegend =
+    " A-E: edit a setting (Enter keeps it, Esc drops it)   Esc: save and "
+    "leave ";
+constexpr int kLegendColumn = 3, kLegendRow = 22;
+
 // Help boxes, one text per row from row 15 down; "" is a row without text.
 constexpr const char* kHelpA[] = {
     "Please enter the path to your Spitfire work Directory!",
@@ -120,6 +127,13 @@ void DrawTitleBox(Console& console) {
   DrawBox(console, 3, 1, 76, &text, 1);
 }
 
+void DrawLegend(Console& console) {
+  SetForeground(console, colour::kLightGrey);
+  SetBackground(console, colour::kBlack);
+  MoveCursor(console, kLegendColumn, kLegendRow);
+  ConsoleWrite(console, kLegend);
+}
+
 void DrawMenu(Console& console, const Config& config) {
   Str255 rows[kItemCount + 1];  // the last stays an empty text row
   for (int i = 0; i < kItemCount; ++i) {
@@ -158,6 +172,8 @@ void DrawEditorScreen(Console& console, const Config& config) {
   ClearScreen(console);
   DrawBackground(console);
   DrawTitleBox(console);
+  // Before the menu, which leaves the cursor after the last value.
+  DrawLegend(console);
   DrawMenu(console, config);
 }
 

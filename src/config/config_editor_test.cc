@@ -278,12 +278,21 @@ TEST(ConfigEditorTest, MenuScreen) {
   for (int row : {5, 11, 12}) {
     EXPECT_EQ(Attrs(s, row), "\x01" + Repeat('\x07', 78) + "\x01");
   }
-  for (int row : {4, 13, 14, 20, 24, 25}) {
+  for (int row : {4, 13, 14, 20, 21, 23, 24, 25}) {
     EXPECT_EQ(Cells(s, row), kShadeRow) << row;
     EXPECT_EQ(Attrs(s, row), kShadeAttrs) << row;
   }
-  // The cursor shape is left alone until a field is edited.
+  // The keys, below the tallest help box, in the menu's light grey.
+  const std::string legend =
+      " A-E: edit a setting (Enter keeps it, Esc drops it)   Esc: save and "
+      "leave ";
+  EXPECT_EQ(Cells(s, 22), kTwo + legend + Repeat(kShade, 4));
+  EXPECT_EQ(Attrs(s, 22),
+            Repeat('\x01', 2) + Repeat('\x07', 74) + Repeat('\x01', 4));
+  // The cursor shape is left alone until a field is edited, and the cursor
+  // waits after the last value.
   EXPECT_TRUE(s.cursor_visible);
+  EXPECT_EQ(s.row, 10);
 }
 
 TEST(ConfigEditorTest, EachFieldShowsItsHelpBoxAndInputField) {

@@ -315,7 +315,10 @@ void TerminalHost::IgnoreBreak() {
 
 void TerminalHost::SayOffScreen(std::string_view line) {
   Open();
-  if (display_) return;
+  // The screen is drawn on the controlling terminal, the one terminal whose
+  // session tcgetsid tells: a standard error there would show the line
+  // twice, anywhere else (a wrapper's file) it is the only trace.
+  if (display_ && tcgetsid(2) >= 0) return;
   // Standard error is the last one to tell: a write that fails is dropped.
   for (std::string_view rest : {line, std::string_view("\n")}) {
     while (!rest.empty()) {

@@ -20,9 +20,9 @@ if [ "$readme" != "$doc" ]; then
 fi
 
 # The manual page's lines from a DOS BBS: the bold lines of its example
-# for DOSBox-X and dosemu2, groff's \e back to a backslash.
+# for DOSBox-X and dosemu2, groff's \e, \- and \(dq back to what they print.
 man=$(sed -n '/^From a DOS BBS under DOSBox-X/,/^\.SH/p' "$top/man/natalbox.1" | sed -n '/^\.RS/,/^\.RE/p' |
-  sed -n 's/^\.B //p' | sed 's/\\e/\\/g')
+  sed -n 's/^\.B //p' | sed -e 's/\\e/\\/g' -e 's/\\-/-/g' -e 's/\\(dq/"/g')
 [ -n "$man" ] || { echo "the manual page has no lines from a DOS BBS" >&2; exit 1; }
 while IFS= read -r line; do
   grep -qxF -- "$line" <<<"$readme" || {

@@ -107,10 +107,16 @@ TEST(ConfigEditorE2eTest, CreatesEditsEveryFieldAndSavesOnEsc) {
     ExpectColours(s, 33, 6, kWhite, 0);
     ExpectColours(s, 42, 6, kWhite, 0);
     // The shade fills every row the boxes leave, row 25 too.
-    for (int row : {4, 13, 14, 19, 20, 24, 25}) {
+    for (int row : {4, 13, 14, 19, 20, 21, 23, 24, 25}) {
       EXPECT_EQ(s.Row(row), kShadeRow) << row;
       for (int column : {1, 40, 80}) ExpectColours(s, column, row, kBlue, 0);
     }
+    // How to save and leave, on the shade below the help boxes.
+    EXPECT_EQ(s.Row(22),
+              "░░ A-E: edit a setting (Enter keeps it, Esc drops "
+              "it)   Esc: save and leave ░░░░");
+    for (int column : {3, 40, 76}) ExpectColours(s, column, 22, kLightGrey, 0);
+    ExpectColours(s, 77, 22, kBlue, 0);
     ExpectColours(s, 1, 1, kBlue, 0);
     ExpectColours(s, 80, 12, kBlue, 0);
   }

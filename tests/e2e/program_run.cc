@@ -201,6 +201,10 @@ Terminal::Terminal(const RunOptions& options)
     stdout_fd_ = memfd_create("natalbox-stdout", MFD_CLOEXEC);
     EXPECT_GE(stdout_fd_, 0) << "memfd_create: " << strerror(errno);
   }
+  if (options.capture_stderr) {
+    stderr_fd_ = memfd_create("natalbox-stderr", MFD_CLOEXEC);
+    EXPECT_GE(stderr_fd_, 0) << "memfd_create: " << strerror(errno);
+  }
   struct winsize size = {};
   size.ws_row = ScreenImage::kRows;
   size.ws_col = ScreenImage::kColumns;
@@ -209,6 +213,7 @@ Terminal::Terminal(const RunOptions& options)
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
     if (stdout_fd_ >= 0) dup2(stdout_fd_, STDOUT_FILENO);
+    if (stderr_fd_ >= 0) dup2(stderr_fd_, STDERR_FILENO);
     ExecChild(options, argv, envp);
   }
   if (pid_ < 0) {
@@ -227,6 +232,7 @@ Terminal::~Terminal() {
   }
   if (master_ >= 0) close(master_);
   if (stdout_fd_ >= 0) close(stdout_fd_);
+  if (stderr_fd_ >= 0) close(stderr_fd_);
 }
 
 bool Terminal::Pump(int timeout_ms) {
@@ -363,6 +369,11 @@ ScreenImage Terminal::ScreenAfter(size_t bytes) const {
 std::string Terminal::CapturedStdout() const {
   EXPECT_GE(stdout_fd_, 0) << "the run was not made with capture_stdout";
   return stdout_fd_ < 0 ? std::string() : ReadWholeFd(stdout_fd_);
+}
+
+std::string Terminal::CapturedStderr() const {
+  EXPECT_GE(stderr_fd_, 0) << "the run was not made with capture_stderr";
+  return stderr_fd_ < 0 ? std::string() : ReadWholeFd(stderr_fd_);
 }
 
 PlainRun RunWithoutTerminal(const RunOptions& options,

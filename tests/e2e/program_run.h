@@ -32,6 +32,9 @@ struct RunOptions {
   // Terminal only: standard output goes to a regular file instead of the
   // pty (stdin and stderr stay on it); read it with CapturedStdout().
   bool capture_stdout = false;
+  // Terminal only: standard error goes to a regular file instead of the
+  // pty, as a wrapper that keeps it; read it with CapturedStderr().
+  bool capture_stderr = false;
   // Standard output opened from this absolute path instead (created or
   // truncated), e.g. /dev/full for a write that fails; both kinds of run,
   // and it wins over capture_stdout.
@@ -92,6 +95,8 @@ class Terminal {
   const std::string& Output() const { return output_; }
   // With capture_stdout: the bytes written to standard output so far.
   std::string CapturedStdout() const;
+  // With capture_stderr: the bytes written to standard error so far.
+  std::string CapturedStderr() const;
 
  private:
   // Reads available output, waiting up to `timeout_ms` for the first byte.
@@ -102,6 +107,7 @@ class Terminal {
   VtScreen vt_;
   int master_ = -1;
   int stdout_fd_ = -1;
+  int stderr_fd_ = -1;
   pid_t pid_ = -1;
   bool master_eof_ = false;
   bool exited_ = false;

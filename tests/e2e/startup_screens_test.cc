@@ -395,38 +395,46 @@ TEST(ConfigMissingScreenTest, SitsOneColumnLeftAndEndsOnTheLastRow) {
   EXPECT_EQ(s.cursor_row, 25);
 }
 
+// Each screen's message as one line, for where standard error is not the
+// terminal that shows the screen.
+struct OffScreenCase {
+  const char* what;
+  bool door_sys, sf_doors, config, with_argument;
+  const char* line;
+};
+const OffScreenCase kOffScreenCases[] = {
+    {"no argument", true, true, true, false,
+     "natalbox: Command Line Was Incorrect! Example - NATALBOX C:\\SF\n"},
+    {"no DOOR.SYS", false, false, false, true,
+     "natalbox: DOOR.SYS Was Not Found Please Check Your Command Line!  See "
+     "NATALBOX.DOC For Help!\n"},
+    {"no SFDOORS.DAT", true, false, false, true,
+     "natalbox: SFDOORS.DAT Was Not Found Please Check Your Command Line!  "
+     "See NATALBOX.DOC For Help!\n"},
+    {"no natalbox.cfg", true, true, false, true,
+     "natalbox: NATALBOX.CFG was not found! Please run this program with a "
+     "command line of natalbox /C To create/edit your configurations "
+     "file!\n"},
+};
+
+RunOptions OffScreenRun(const TempDir& dir, const OffScreenCase& c) {
+  if (c.door_sys) dir.Write("drop/DOOR.SYS", kDoorSys);
+  if (c.sf_doors) dir.Write("drop/SFDOORS.DAT", kSfDoors);
+  if (c.config) dir.Write("natalbox.cfg", kConfig);
+  RunOptions options = {.args = {}, .cwd = dir.path()};
+  if (c.with_argument) options.args = {dir.Path("drop")};
+  return options;
+}
+
 // With no terminal to show it (a BBS that captures standard output, a
 // script), each screen's message is one line on standard error; standard
 // output and the status stay what they are.
 TEST(ErrorScreenOffATerminalTest, SaysItsMessageOnStandardError) {
-  const struct {
-    const char* what;
-    bool door_sys, sf_doors, config, with_argument;
-    const char* line;
-  } cases[] = {
-      {"no argument", true, true, true, false,
-       "natalbox: Command Line Was Incorrect! Example - NATALBOX C:\\SF\n"},
-      {"no DOOR.SYS", false, false, false, true,
-       "natalbox: DOOR.SYS Was Not Found Please Check Your Command Line!  See "
-       "NATALBOX.DOC For Help!\n"},
-      {"no SFDOORS.DAT", true, false, false, true,
-       "natalbox: SFDOORS.DAT Was Not Found Please Check Your Command Line!  "
-       "See NATALBOX.DOC For Help!\n"},
-      {"no natalbox.cfg", true, true, false, true,
-       "natalbox: NATALBOX.CFG was not found! Please run this program with a "
-       "command line of natalbox /C To create/edit your configurations "
-       "file!\n"},
-  };
   std::string logo;
-  for (const auto& c : cases) {
+  for (const OffScreenCase& c : kOffScreenCases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    if (c.door_sys) dir.Write("drop/DOOR.SYS", kDoorSys);
-    if (c.sf_doors) dir.Write("drop/SFDOORS.DAT", kSfDoors);
-    if (c.config) dir.Write("natalbox.cfg", kConfig);
-    RunOptions options = {.args = {}, .cwd = dir.path()};
-    if (c.with_argument) options.args = {dir.Path("drop")};
-    const PlainRun run = RunWithoutTerminal(options, std::nullopt);
+    const PlainRun run = RunWithoutTerminal(OffScreenRun(dir, c), std::nullopt);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, c.line);
     // The logo alone, the same for every screen.
@@ -442,6 +450,27 @@ TEST(ErrorScreenOffATerminalTest, SaysItsMessageOnStandardError) {
   EXPECT_EQ(served.status, 0);
   EXPECT_EQ(served.err, "");
   EXPECT_EQ(served.out, logo);
+}
+
+// A wrapper that keeps the door's standard error apart from the terminal
+// gets the line beside the screen; with standard error on that terminal the
+// screen alone shows it (the rows of ErrorScreenTest, nothing more).
+TEST(ErrorScreenOffATerminalTest, SaysItsMessageBesideTheScreen) {
+  for (const OffScreenCase& c : kOffScreenCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    RunOptions options = OffScreenRun(dir, c);
+    options.capture_stderr = true;
+    Terminal term(options);
+    EXPECT_EQ(term.WaitExit(), 0);
+    EXPECT_EQ(term.CapturedStderr(), c.line);
+    EXPECT_EQ(term.Output().find("natalbox: "), std::string::npos);
+    // The screen shows the message's first word.
+    const std::string line = c.line;
+    const std::string word = line.substr(10, line.find(' ', 10) - 10);
+    const ScreenImage screen = term.Screen();
+    EXPECT_NE(screen.Dump().find(word), std::string::npos) << screen.Dump();
+  }
 }
 
 }  // namespace

@@ -67,9 +67,12 @@ take_guide_block() {
 # What both groups run: the link, and the batch lines around the door's.
 take_common_guide() {
   take_guide link_line 'ln -s'
+  take_guide unset_status_line '^SET NATALBOX=$'
   take_guide clear_status_line '^IF EXIST '
   take_guide call_status_line '^CALL '
-  take_guide log_failure_line '^IF NOT '
+  take_guide served_test_line '^IF "%NATALBOX%"=="0" GOTO '
+  take_guide log_failure_line '^ECHO natalbox: '
+  take_guide served_label_line '^:'
 }
 # The guide's paths as this BBS has them: the door's directory, drive C, the
 # installed programs. $door, $c and $usr name them.
@@ -156,7 +159,10 @@ check_not_served_again() {
 # The DOS lines that read back what a call left, into C:\OUT\*K.TXT: the
 # wrapper's status, and the files the door writes.
 read_status() {
-  printf '%s\n' "$call_status_line" "$log_failure_line"
+  # DOS goes to the first label of a name: each call's is its own.
+  local label=${served_label_line#:}
+  printf '%s\n' "$call_status_line" "${served_test_line%"$label"}$label$1" \
+    "$log_failure_line" ":$label$1"
   echo "ECHO %NATALBOX% > C:\\OUT\\STATUS$1.TXT"
 }
 read_files() {
@@ -173,5 +179,5 @@ read_back() {
 # Before a call: the BBS's fresh SFDOORS.DAT, and no status of an earlier one.
 before_call() {
   echo 'COPY C:\SF\FRESH.DAT C:\SF\NODE1\SFDOORS.DAT'
-  echo "$clear_status_line"
+  printf '%s\n' "$unset_status_line" "$clear_status_line"
 }

@@ -218,10 +218,13 @@ void WinConsoleHost::Restore() {
 
 void WinConsoleHost::SayOffScreen(std::string_view line) {
   Open();
-  if (out_ != nullptr) return;
   // Standard error is the last one to tell: a write that fails is dropped.
   const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+  // A process has one console: a standard error on it is where the screen
+  // is drawn, and would show the line twice.
+  DWORD mode = 0;
+  if (out_ != nullptr && GetConsoleMode(err, &mode)) return;
   for (std::string_view rest : {line, std::string_view("\n")}) {
     while (!rest.empty()) {
       DWORD w = 0;
