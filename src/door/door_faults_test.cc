@@ -124,7 +124,7 @@ TEST(DoorFaultsTest, EveryOperationFailsInTurn) {
           EXPECT_TRUE(is_old || is_new)
               << s.what << ", operation " << n << " failing with " << code
               << ": " << f << " is torn";
-          if (!is_old) changed += std::string(fs::path(f).filename()) + " ";
+          if (!is_old) changed += fs::path(f).filename().string() + " ";
           if (!is_new && before[f] != after[f] && f != "door/natalbox.dat")
             all_new = false;
         }
