@@ -50,16 +50,18 @@ class TempDir {
     // Directories the test made closed, and read-only files on Windows,
     // would stop the removal.
     namespace fs = std::filesystem;
+    // One entry that cannot be opened up must not keep the rest closed.
+    std::error_code skipped;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add,
+                    skipped);
     for (auto it = fs::recursive_directory_iterator(path_, ignored);
          !ignored && it != fs::recursive_directory_iterator();
          it.increment(ignored)) {
-      if (!it->is_symlink(ignored)) {
+      if (!it->is_symlink(skipped)) {
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
-                        ignored);
+                        skipped);
       }
     }
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add,
-                    ignored);
     fs::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;
