@@ -140,7 +140,8 @@ TEST_F(CallersLogTest, AFailedAppendIsUndoneOnlyWhileNothingFollows) {
     dir.Write("Work/CALLERS.LOG", c.before);
     BrokenWrite broken(disk, c.whole, [&] {
       if (c.bbs_writes)
-        std::ofstream(dir.path() + "/Work/CALLERS.LOG", std::ios::app)
+        std::ofstream(dir.path() + "/Work/CALLERS.LOG",
+                      std::ios::app | std::ios::binary)
             << "BBS\r\n";
     });
     const Ending ending = RunToEnd([&] { Append("Y", broken); });

@@ -99,10 +99,10 @@ TEST(DoorFaultsTest, EveryOperationFailsInTurn) {
     {
       TempDir dir;
       LayOut(dir, Tree(s.security));
-      before = Snapshot(dir, kFiles);
+      before = ReadFiles(dir, kFiles);
       Outcome clean = RunDoor(dir, 0, 0);
       ASSERT_EQ(clean.status, 0) << s.what;
-      after = Snapshot(dir, kFiles);
+      after = ReadFiles(dir, kFiles);
       operations = clean.operations;
     }
     ASSERT_GT(operations, 0);
@@ -115,7 +115,7 @@ TEST(DoorFaultsTest, EveryOperationFailsInTurn) {
         LayOut(dir, Tree(s.security));
         Outcome o = RunDoor(dir, n, code);
         ++failure_points;
-        FileBytes now = Snapshot(dir, kFiles);
+        FileBytes now = ReadFiles(dir, kFiles);
         std::string changed;
         bool all_new = true;
         for (const std::string& f : kFiles) {
@@ -124,7 +124,7 @@ TEST(DoorFaultsTest, EveryOperationFailsInTurn) {
           EXPECT_TRUE(is_old || is_new)
               << s.what << ", operation " << n << " failing with " << code
               << ": " << f << " is torn";
-          if (!is_old) changed += std::string(fs::path(f).filename()) + " ";
+          if (!is_old) changed += fs::path(f).filename().string() + " ";
           if (!is_new && before[f] != after[f] && f != "door/natalbox.dat")
             all_new = false;
         }
@@ -170,7 +170,7 @@ TEST(DoorFaultsTest, ALockHeldPastTheWaitIsNoFailure) {
       LayOut(dir, Tree(s.security));
       const Outcome clean = RunDoor(dir, 0, 0);
       ASSERT_EQ(clean.status, 0) << s.what;
-      after = Snapshot(dir, kFiles);
+      after = ReadFiles(dir, kFiles);
       journal = clean.journal;
     }
     int locks = 0;
@@ -183,7 +183,7 @@ TEST(DoorFaultsTest, ALockHeldPastTheWaitIsNoFailure) {
       EXPECT_EQ(o.status, 0) << s.what << ", " << journal[n - 1];
       EXPECT_EQ(o.output.find("Runtime error"), std::string::npos)
           << s.what << ", " << journal[n - 1];
-      EXPECT_EQ(Snapshot(dir, kFiles), after)
+      EXPECT_EQ(ReadFiles(dir, kFiles), after)
           << s.what << ", " << journal[n - 1];
     }
     // The list's lock, and the log's when time is granted.
@@ -209,11 +209,11 @@ TEST(DoorFaultsTest, NoDisplayDirectoryChangesNothing) {
       LayOut(dir, Tree(c.scenario.security));
       fs::remove_all(dir.path() + "/display");
       if (file_in_its_place) dir.Write("display", "not a directory");
-      const FileBytes before = Snapshot(dir, kFiles);
+      const FileBytes before = ReadFiles(dir, kFiles);
       const Outcome o = RunDoor(dir, 0, 0);
       EXPECT_EQ(o.status, 3);
       EXPECT_TRUE(o.output.ends_with(c.report)) << o.output;
-      EXPECT_EQ(Snapshot(dir, kFiles), before);
+      EXPECT_EQ(ReadFiles(dir, kFiles), before);
     }
   }
 }
@@ -262,13 +262,13 @@ TEST(DoorFaultsTest, PathsThatNameNoDirectoryChangeNothing) {
     const std::string display = c.empty_display ? "" : dir.path() + c.display;
     dir.Write("door/natalbox.cfg",
               CrLf({dir.path() + c.work, display, "30", "Y", "10"}));
-    const FileBytes before = Snapshot(dir, kFiles);
+    const FileBytes before = ReadFiles(dir, kFiles);
     HostFileSystem disk;
     NoRootWrites fs(disk);
     const Outcome o = RunDoorOn(dir, fs);
     EXPECT_EQ(o.status, 3);
     EXPECT_TRUE(o.output.ends_with(c.report)) << o.output;
-    EXPECT_EQ(Snapshot(dir, kFiles), before);
+    EXPECT_EQ(ReadFiles(dir, kFiles), before);
   }
 }
 
@@ -321,10 +321,10 @@ TEST(DoorFaultsTest, AFailureAfterTheGrantTakesItBack) {
   {
     TempDir dir;
     LayOut(dir, Tree("20"));
-    before = Snapshot(dir, kFiles);
+    before = ReadFiles(dir, kFiles);
     const Outcome clean = RunDoor(dir, 0, 0);
     ASSERT_EQ(clean.status, 0);
-    served = Snapshot(dir, kFiles);
+    served = ReadFiles(dir, kFiles);
     journal = clean.journal;
   }
   struct Case {
@@ -368,7 +368,7 @@ TEST(DoorFaultsTest, AFailureAfterTheGrantTakesItBack) {
     char report[32];
     snprintf(report, sizeof report, "Runtime error %03d at ", c.code);
     EXPECT_NE(o.output.find(report), std::string::npos) << o.output;
-    FileBytes now = Snapshot(dir, kFiles);
+    FileBytes now = ReadFiles(dir, kFiles);
     for (const char* f :
          {"node1/SFDOORS.DAT", "work/CALLERS.LOG", "door/natalbox.dat"}) {
       EXPECT_EQ(now[f], before[f]) << f;
@@ -376,9 +376,9 @@ TEST(DoorFaultsTest, AFailureAfterTheGrantTakesItBack) {
     EXPECT_FALSE(LeftoverTemporary(dir));
     // The next call serves the caller whole; the one after it not again.
     EXPECT_EQ(RunDoor(dir, 0, 0).status, 0);
-    EXPECT_EQ(Snapshot(dir, kFiles), served);
+    EXPECT_EQ(ReadFiles(dir, kFiles), served);
     EXPECT_EQ(RunDoor(dir, 0, 0).status, 0);
-    EXPECT_EQ(Snapshot(dir, kFiles), served);
+    EXPECT_EQ(ReadFiles(dir, kFiles), served);
   }
 }
 
@@ -392,7 +392,7 @@ TEST(DoorFaultsTest, AListInPlaceBeforeItsFailureKeepsTheGift) {
     TempDir clean;
     LayOut(clean, Tree("20"));
     ASSERT_EQ(RunDoor(clean, 0, 0).status, 0);
-    served = Snapshot(clean, kFiles);
+    served = ReadFiles(clean, kFiles);
   }
   HostFileSystem disk;
   DirectorySyncFails fs(disk, "natalbox.dat");
@@ -400,9 +400,9 @@ TEST(DoorFaultsTest, AListInPlaceBeforeItsFailureKeepsTheGift) {
   EXPECT_EQ(o.status, dos::kWriteFault);
   EXPECT_TRUE(o.output.ends_with("Runtime error 160 at 0132:0004.\r\n"))
       << o.output;
-  EXPECT_EQ(Snapshot(dir, kFiles), served);
+  EXPECT_EQ(ReadFiles(dir, kFiles), served);
   EXPECT_EQ(RunDoor(dir, 0, 0).status, 0);
-  EXPECT_EQ(Snapshot(dir, kFiles), served);
+  EXPECT_EQ(ReadFiles(dir, kFiles), served);
 }
 
 // Taking back fails too, at each of its operations in turn: the report is
@@ -415,9 +415,9 @@ TEST(DoorFaultsTest, ATakeBackThatFailsKeepsTheFirstReport) {
   {
     TempDir dir;
     LayOut(dir, Tree("20"));
-    before = Snapshot(dir, kFiles);
+    before = ReadFiles(dir, kFiles);
     const Outcome clean = RunDoor(dir, 0, 0);
-    served = Snapshot(dir, kFiles);
+    served = ReadFiles(dir, kFiles);
     first = Numbered(clean.journal, "open-replace natalbox.dat") + 1;
   }
   {
@@ -439,7 +439,7 @@ TEST(DoorFaultsTest, ATakeBackThatFailsKeepsTheFirstReport) {
     EXPECT_EQ(o.status, dos::kDiskWriteError);
     EXPECT_TRUE(o.output.ends_with("Runtime error 101 at 0132:0003.\r\n"))
         << o.output;
-    FileBytes now = Snapshot(dir, kFiles);
+    FileBytes now = ReadFiles(dir, kFiles);
     for (const std::string& f : kFiles) {
       // The log's old text may have lost the end mark after it.
       const bool old_text =

@@ -68,7 +68,7 @@ TEST(InterruptedCallTest, EveryKindIsMadeAgainAndTheRunEndsWhole) {
   LayTree(dir);
   const Outcome clean = ServedRun(dir);
   ASSERT_EQ(clean.status, 0);
-  const FileBytes served = Snapshot(dir);
+  const FileBytes served = ReadFiles(dir);
   const char* calls[] = {
       "open",  "getdents64", "stat",   "lstat",  "fstat", "faccessat",
       "fcntl", "mkostemp",   "fchmod", "fchown", "read",  "pread",
@@ -84,7 +84,7 @@ TEST(InterruptedCallTest, EveryKindIsMadeAgainAndTheRunEndsWhole) {
     EXPECT_GT(interruptions, 0) << "the run made no such call";
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, clean.out);  // the logo, and no report
-    EXPECT_EQ(Snapshot(dir), served);
+    EXPECT_EQ(ReadFiles(dir), served);
   }
 }
 
@@ -227,7 +227,7 @@ TEST(FailedListingTest, EachLookupFailsInsteadOfTakingTheNameAsMissing) {
       SCOPED_TRACE(std::string(c.what) + ", " + strerror(listing_errno));
       TempDir dir;
       LayTree(dir);
-      const FileBytes before = Snapshot(dir);
+      const FileBytes before = ReadFiles(dir);
       HostFileSystem disk;
       injected = {.path = c.directory, .listing_read_errno = listing_errno};
       const Ending ending = RunToEnd([&] { c.step(dir, disk); });
@@ -236,7 +236,7 @@ TEST(FailedListingTest, EachLookupFailsInsteadOfTakingTheNameAsMissing) {
       EXPECT_TRUE(ending.report.starts_with(
           "Runtime error " + std::string(code == 3 ? "003" : "161") + " at "))
           << ending.report;
-      EXPECT_EQ(Snapshot(dir), before);
+      EXPECT_EQ(ReadFiles(dir), before);
     }
   }
 }

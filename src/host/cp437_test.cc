@@ -45,6 +45,54 @@ TEST(Cp437Test, EveryByteHasAPrintableStandInWhereTheTerminalLacksIt) {
   EXPECT_EQ(Bytes(TerminalGlyphs(Charset::kCp437)[127]), "?");
 }
 
+// What a terminal without the PC's glyphs shows for each byte, by the glyph
+// it stands for: shades by their density, lines by their direction, each
+// corner, tee and cross a "+", solid blocks "#", the blank cells blank.
+struct StandIn {
+  std::string glyphs;
+  char shown;
+};
+const StandIn kStandIns[] = {
+    {"░", '.'},
+    {"▒", ':'},
+    {"▓█▄▌▐▀■", '#'},
+    {"│║", '|'},
+    {"─", '-'},
+    {"═", '='},
+    {"┤╡╢╖╕╣╗╝╜╛┐└┴┬├┼╞╟╚╔╩╦╠╬╧╨╤╥╙╘╒╓╫╪┘┌", '+'},
+    {" \u00A0", ' '},
+};
+
+char ExpectedStandIn(uint8_t byte) {
+  if (byte >= 32 && byte < 127) return static_cast<char>(byte);
+  const std::string glyph = Bytes(TerminalGlyphs(Charset::kUtf8)[byte]);
+  for (const StandIn& s : kStandIns) {
+    for (size_t at = 0; at < s.glyphs.size();) {
+      const size_t length =
+          s.glyphs[at] & 0x80 ? (s.glyphs[at] & 0x20 ? 3 : 2) : 1;
+      if (s.glyphs.compare(at, length, glyph) == 0) return s.shown;
+      at += length;
+    }
+  }
+  return '?';
+}
+
+// An 8-bit PC terminal gets each byte itself but the controls, which take
+// the stand-in an ASCII terminal gets.
+TEST(Cp437Test, EachByteShowsItsGlyphOrTheStandInOfItsShape) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char stand_in = ExpectedStandIn(static_cast<uint8_t>(byte));
+    EXPECT_EQ(Bytes(TerminalGlyphs(Charset::kAscii)[byte]),
+              std::string(1, stand_in))
+        << "byte " << byte;
+    const bool control = byte < 32 || (byte >= 127 && byte < 160);
+    EXPECT_EQ(Bytes(TerminalGlyphs(Charset::kCp437)[byte]),
+              control ? std::string(1, stand_in)
+                      : std::string(1, static_cast<char>(byte)))
+        << "byte " << byte;
+  }
+}
+
 // Typed characters come back to the byte whose glyph they are.
 TEST(Cp437Test, EveryGlyphAbove127MapsBackToItsByte) {
   const uint32_t* utf8 = TerminalGlyphs(Charset::kUtf8);

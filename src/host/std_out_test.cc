@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "base/dos_error.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -15,10 +15,8 @@ namespace {
 class StdOutOnFile {
  public:
   StdOutOnFile() {
-    char name[] = "/tmp/natalbox-std-out-XXXXXX";
-    file_ = mkstemp(name);
+    file_ = open(dir_.Path("out").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     EXPECT_GE(file_, 0);
-    unlink(name);
     fflush(stdout);
     saved_ = dup(1);
     EXPECT_EQ(dup2(file_, 1), 1);
@@ -35,6 +33,7 @@ class StdOutOnFile {
   }
 
  private:
+  TempDir dir_;
   int file_ = -1;
   int saved_ = -1;
 };

@@ -136,7 +136,7 @@ TEST(TerminalSignalsTest, EveryEndingSignalGivesTheTerminalBackAndKills) {
       PtyChild child(80, 25, ReadyThenWait);
       ASSERT_TRUE(WaitForReady(child));
       const size_t mark = child.output().size();
-      kill(child.pid(), sig);
+      child.Signal(sig);
       EXPECT_EQ(child.WaitExit(), 128 + sig) << "killed by the signal";
       ExpectCooked(child.Modes());
       const std::string after = child.output().substr(mark);
@@ -159,7 +159,7 @@ TEST(TerminalSignalsTest, TheUsersModesGoBackWithEverySignalBlocked) {
   // Given back in the handler, and taken again: the child leads an orphaned
   // group, which the stop does not stop.
   const size_t mark = child.output().size();
-  kill(child.pid(), SIGTSTP);
+  child.Signal(SIGTSTP);
   ASSERT_TRUE(child.WaitUntil([mark](const std::string& output) {
     return Shows(output, mark, "ready");
   }));
@@ -282,7 +282,7 @@ TEST(TerminalSignalsTest, InterruptWhileWaitingIsTheBreakKeyAtOnce) {
   PtyChild child(80, 25, ReadyThenWait);
   ASSERT_TRUE(child.WaitUntil(
       [](const std::string& output) { return Shows(output, 0, "ready"); }));
-  kill(child.pid(), SIGINT);
+  child.Signal(SIGINT);
   EXPECT_EQ(child.WaitExit(), 255);
   ExpectCooked(child.Modes());
 }
@@ -296,7 +296,7 @@ TEST(TerminalSignalsTest, AnInterruptIgnoredIsNoBreak) {
     interrupt = ignored;
     PtyChild child(80, 25, ReadyThenWait);
     ASSERT_TRUE(WaitForReady(child));
-    kill(child.pid(), SIGINT);
+    child.Signal(SIGINT);
     child.Type("aq");
     EXPECT_EQ(child.WaitExit(), 0);
     TinyTerm term(80, 25);
@@ -343,7 +343,7 @@ TEST(TerminalSignalsTest, ContinueTakesRawModeAgainAndDrawsTheWholeScreen) {
     ASSERT_TRUE(child.WaitUntil(
         [](const std::string& output) { return Shows(output, 0, "ready"); }));
     const size_t mark = child.output().size();
-    kill(child.pid(), sig);
+    child.Signal(sig);
     // Drawn anew without a key: erased, then the text again.
     ASSERT_TRUE(child.WaitUntil([mark](const std::string& output) {
       const size_t erase = output.find("\x1b[2J", mark);

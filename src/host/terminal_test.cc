@@ -269,7 +269,7 @@ TEST(TerminalTest, TheBreakDiscardsTheKeysTypedAhead) {
     ASSERT_EQ(ioctl(shell_end, FIONREAD, &typed), 0);
   }
   ASSERT_EQ(typed, 9) << "typed ahead, not read yet";
-  kill(child.pid(), SIGINT);
+  child.Signal(SIGINT);
   // The type-ahead goes before "^C" is drawn.
   ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
     return output.find("^C") != std::string::npos;
@@ -324,7 +324,7 @@ bool WaitBlockedInWrite(pid_t pid) {
 TEST(TerminalTest, AFrameTheBreakCutShortIsFollowedByAWholeOne) {
   PtyChild child(80, 25, FramesUntilTheBreak);
   ASSERT_TRUE(WaitBlockedInWrite(child.pid()));
-  kill(child.pid(), SIGINT);
+  child.Signal(SIGINT);
   EXPECT_EQ(child.WaitExit(), 255);
   const std::string& output = child.output();
   constexpr std::string_view kErase = "\x1b[H\x1b[2J";
@@ -383,7 +383,7 @@ TEST(TerminalTest, AfterAFrameTheBreakCutTheWholeScreenIsDrawn) {
           [](const std::string& output) { return !output.empty(); }));
       ASSERT_TRUE(WaitBlockedInWrite(child.pid()));
     }
-    kill(child.pid(), SIGINT);
+    child.Signal(SIGINT);
     EXPECT_EQ(child.WaitExit(), 255);
     TinyTerm term(80, 25);
     term.Play(child.output());

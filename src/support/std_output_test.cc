@@ -8,6 +8,7 @@
 
 #include "testing/fake_console.h"
 #include "testing/std_out_sink.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ class StdOutTo {
 TEST(HostStdOutTest, WritesFileDescriptorOneAndGivesDosCodes) {
   HostStdOut host;
   std::string r;
-  char path[] = "/tmp/std_output_testXXXXXX";
-  const int fd = mkstemp(path);
+  TempDir dir;
+  const int fd = open(dir.Path("out").c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   const std::string bytes(70000, 'b');
   {
@@ -73,7 +74,6 @@ TEST(HostStdOutTest, WritesFileDescriptorOneAndGivesDosCodes) {
   }
   EXPECT_EQ(lseek(fd, 0, SEEK_END), static_cast<off_t>(bytes.size()));
   close(fd);
-  unlink(path);
   {
     const int full = open("/dev/full", O_WRONLY);
     StdOutTo device_full(full);

@@ -2,10 +2,13 @@
 #define NATALBOX_TESTING_ORDINARY_USER_H_
 
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -28,12 +31,17 @@ constexpr int kNoOrdinaryUser = 250;
 
 // Runs `body` in a child as the ordinary user; its result is the child's
 // exit status, kNoOrdinaryUser when it could not become one, -1 when it
-// died.
+// died or could not be started.
 template <typename Body>
 int AsOrdinaryUser(Body body) {
   fflush(stdout);
   const pid_t pid = fork();
   if (pid == 0) _exit(BecomeOrdinaryUser() ? body() : kNoOrdinaryUser);
+  if (pid < 0) {
+    // waitpid(-1) would reap any child.
+    ADD_FAILURE() << "fork: " << strerror(errno);
+    return -1;
+  }
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

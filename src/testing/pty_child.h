@@ -14,8 +14,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,7 @@ class PtyChild {
       setenv("LC_ALL", "C.UTF-8", 1);
       RunOnTerminal(body);
     }
+    if (pid_ < 0) ADD_FAILURE() << "forkpty: " << strerror(errno);
   }
   PtyChild(const PtyChild&) = delete;
   PtyChild& operator=(const PtyChild&) = delete;
@@ -94,7 +97,10 @@ class PtyChild {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()),
               static_cast<ssize_t>(bytes.size()));
   }
+  // The child's exit status; -1 when there is no child.
   int WaitExit() {
+    // A pid of -1 would wait for any child.
+    if (pid_ < 0) return -1;
     while (Pump(10000)) {
     }
     int status = 0;
@@ -109,6 +115,10 @@ class PtyChild {
   }
   const std::string& output() const { return output_; }
   pid_t pid() const { return pid_; }
+  // Sends `sig` to the child, never to every process as kill(-1, sig) would.
+  void Signal(int sig) const {
+    if (pid_ > 0) kill(pid_, sig);
+  }
   // A new size; the kernel tells the child with SIGWINCH.
   void Resize(int columns, int rows) {
     winsize size = {};

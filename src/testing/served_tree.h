@@ -116,8 +116,8 @@ inline void LayOut(const TempDir& dir, const ServedTree& tree) {
 // The bytes of files under the directory by their path in it: of every
 // regular file, or of `paths` alone, one that is not there as "missing".
 using FileBytes = std::map<std::string, std::string>;
-inline FileBytes Snapshot(const TempDir& dir,
-                          const std::vector<std::string>& paths = {}) {
+inline FileBytes ReadFiles(const TempDir& dir,
+                           const std::vector<std::string>& paths = {}) {
   namespace fs = std::filesystem;
   FileBytes files;
   for (const std::string& path : paths)

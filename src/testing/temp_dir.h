@@ -1,46 +1,67 @@
 #ifndef NATALBOX_TESTING_TEMP_DIR_H_
 #define NATALBOX_TESTING_TEMP_DIR_H_
 
-#include <errno.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
 
-// A fresh directory under /tmp that the test works in: the current
-// directory while the object lives, then removed with everything in it.
-// Names are relative to it.
+// A fresh directory in the system's temporary one (TMPDIR, on Windows the
+// one the system gives) that the test works in: the current directory
+// while the object lives, then removed with everything in it. Names are
+// relative to it.
 class TempDir {
  public:
   TempDir() : old_(std::filesystem::current_path()) {
-    char pattern[] = "/tmp/natalbox-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-      ADD_FAILURE() << "mkdtemp: " << strerror(errno);
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    if (error) {
+      ADD_FAILURE() << "no temporary directory: " << error.message();
       return;
     }
-    path_ = pattern;
-    std::filesystem::current_path(path_);
+    // Wine gives processes the same few ids: a random name is new.
+    std::random_device random;
+    for (int tries = 0; tries < 100 && path_.empty(); ++tries) {
+      const fs::path path =
+          base / ("natalbox-test-" + std::to_string(random()));
+      if (fs::create_directory(path, error)) path_ = path.string();
+      if (error) break;
+    }
+    if (path_.empty()) {
+      ADD_FAILURE() << "cannot make a directory in " << base.string() << ": "
+                    << error.message();
+      return;
+    }
+    fs::current_path(path_);
   }
   ~TempDir() {
     std::error_code ignored;
     std::filesystem::current_path(old_, ignored);
     if (path_.empty()) return;
-    // Directories the test made closed would stop the removal.
+    // Directories the test made closed, and read-only files on Windows,
+    // would stop the removal.
     namespace fs = std::filesystem;
+    // One entry that cannot be opened up must not keep the rest closed.
+    std::error_code skipped;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add,
+                    skipped);
     for (auto it = fs::recursive_directory_iterator(path_, ignored);
          !ignored && it != fs::recursive_directory_iterator();
          it.increment(ignored)) {
-      if (it->is_directory(ignored) && !it->is_symlink(ignored))
-        chmod(it->path().c_str(), 0755);
+      if (!it->is_symlink(skipped)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
+                        skipped);
+      }
     }
-    chmod(path_.c_str(), 0755);
     fs::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;
@@ -61,18 +82,11 @@ class TempDir {
     std::filesystem::create_directories(
         std::filesystem::path(path).parent_path(), error);
     ASSERT_FALSE(error) << "cannot make the directories of " << path;
-    const int fd =
-        open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0) << "cannot create " << path << ": " << strerror(errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    close(fd);
-    ASSERT_EQ(done, bytes.size()) << "short write to " << path;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(file) << "cannot create " << path << ": " << strerror(errno);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    ASSERT_TRUE(file) << "short write to " << path;
     SetMode(name, mode);
   }
   void MakeDir(std::string_view name, mode_t mode = 0755) const {
@@ -82,34 +96,29 @@ class TempDir {
     ASSERT_FALSE(error) << "cannot make " << path;
     SetMode(name, mode);
   }
+  // On Windows only the owner's write bit tells: the read-only attribute.
   void SetMode(std::string_view name, mode_t mode) const {
     const std::string path = Path(name);
-    ASSERT_EQ(chmod(path.c_str(), mode), 0)
-        << "chmod " << path << ": " << strerror(errno);
+    std::error_code error;
+    std::filesystem::permissions(
+        path, static_cast<std::filesystem::perms>(mode & 07777), error);
+    ASSERT_FALSE(error) << "chmod " << path << ": " << error.message();
   }
   // A file's bytes; one that cannot be read fails the test and gives "".
   std::string Read(std::string_view name) const {
     const std::string path = Path(name);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
       ADD_FAILURE() << "cannot read " << path << ": " << strerror(errno);
       return {};
     }
-    std::string bytes;
-    char buf[65536];
-    for (;;) {
-      const ssize_t n = read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      bytes.append(buf, static_cast<size_t>(n));
-    }
-    close(fd);
-    return bytes;
+    return std::string(std::istreambuf_iterator<char>(file), {});
   }
   // An entry of any kind, a dangling link too.
   bool Has(std::string_view name) const {
-    struct stat st;
-    return lstat(Path(name).c_str(), &st) == 0;
+    std::error_code error;
+    return std::filesystem::exists(
+        std::filesystem::symlink_status(Path(name), error));
   }
   // Names in a directory, sorted, to see that nothing was left behind.
   std::string List(std::string_view dir = ".") const {

@@ -6,7 +6,7 @@
 set -euo pipefail
 top="$1"
 check="$top/tests/docs/manual_test.sh"
-scratch=$(mktemp -d /tmp/natalbox-doc-XXXXXX)
+scratch=$(mktemp -d -t natalbox-doc-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 ln -s "$top/src" "$top/man" "$scratch/"
 

@@ -37,9 +37,9 @@ TEST(DoorRobustnessTest, AKillAtAnyMomentLeavesOldOrNewContent) {
   {
     e2e::TempDir dir;
     LayOut(dir, kTree);
-    before = Snapshot(dir, kFiles);
+    before = ReadFiles(dir, kFiles);
     ASSERT_EQ(Wait(Start(dir, "node1")), 0);
-    after = Snapshot(dir, kFiles);
+    after = ReadFiles(dir, kFiles);
   }
   std::mt19937 random(20261221);
   std::uniform_int_distribution<int> delay_us(0, 6000);
@@ -55,7 +55,7 @@ TEST(DoorRobustnessTest, AKillAtAnyMomentLeavesOldOrNewContent) {
     nanosleep(&pause, nullptr);
     kill(pid, SIGKILL);
     if (Wait(pid) == 128 + SIGKILL) ++killed;
-    const FileBytes now = Snapshot(dir, kFiles);
+    const FileBytes now = ReadFiles(dir, kFiles);
     int changed = 0;
     for (const std::string& f : kFiles) {
       EXPECT_TRUE(now.at(f) == before.at(f) || now.at(f) == after.at(f))

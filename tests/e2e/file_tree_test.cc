@@ -4,6 +4,7 @@
 #include "file_tree.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -30,6 +31,28 @@ TEST(TempDirTest, SnapshotsTellWhichPathsChanged) {
             (std::vector<std::string>{"a/b", "a/b/new.txt", "a/edit.txt",
                                       "gone.txt", "ro.txt"}));
   EXPECT_EQ(dir.Read("a/edit.txt"), "new\r\n");
+}
+
+// In the temporary directory the environment names, and gone after with
+// what it held, a closed directory too.
+TEST(TempDirTest, LiesInTmpdirAndLeavesNothing) {
+  TempDir outer;
+  const char* const old = getenv("TMPDIR");
+  const std::string saved = old != nullptr ? old : "";
+  ASSERT_EQ(setenv("TMPDIR", outer.path().c_str(), 1), 0);
+  {
+    TempDir inner;
+    EXPECT_EQ(inner.path().rfind(outer.path() + "/natalbox-test-", 0), 0u)
+        << inner.path();
+    inner.Write("closed/file", "x", 0444);
+    inner.SetMode("closed", 0);
+  }
+  if (old != nullptr) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(outer.List(), "");
 }
 
 }  // namespace

@@ -37,21 +37,51 @@ std::string Output(const std::string& command) {
   return out;
 }
 
+// A process's state letter (R, S, T...) and its parent, from /proc; a state
+// of 0 when the process is gone.
+struct ProcessState {
+  char state = 0;
+  pid_t parent = 0;
+};
+ProcessState StateOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  ProcessState found;
+  // The name in parentheses may hold blanks and parentheses itself.
+  const size_t paren = line.rfind(')');
+  if (paren == std::string::npos || sscanf(line.c_str() + paren + 1, " %c %d",
+                                           &found.state, &found.parent) != 2)
+    return {};
+  return found;
+}
+
+// Until `pid` sleeps, blocked in a wait of its own rather than stopped or
+// still running; false after ten seconds.
+bool WaitAsleep(pid_t pid) {
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (StateOf(pid).state != 'S') {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 // A tmux server of its own with one pane of 80 by 25 running `command`
-// with a clean environment.
+// with a clean environment. Its socket and the shell's home lie in a scratch
+// directory of their own, apart from the files a test lists.
 class Tmux {
  public:
   Tmux(const std::string& command, const std::string& term = "screen") {
-    socket_ = "natalbox-test-" + std::to_string(getpid()) + "-" +
-              std::to_string(++count_);
     Run("-f /dev/null new-session -d -x 80 -y 25 " +
-        Quote("env -i TERM=" + term +
-              " LANG=C.UTF-8 HOME=/tmp PATH=/usr/bin:/bin " + command));
+        Quote("env -i TERM=" + term + " LANG=C.UTF-8 HOME=" + home_.path() +
+              " PATH=/usr/bin:/bin " + command));
   }
   ~Tmux() { Run("kill-server 2>/dev/null"); }
 
   std::string Run(const std::string& args) const {
-    return Output("tmux -L " + socket_ + " " + args);
+    return Output("tmux -S " + Quote(home_.Path("socket")) + " " + args);
   }
   std::string Screen() const { return Run("capture-pane -p"); }
   std::string Format(const std::string& format) const {
@@ -83,16 +113,8 @@ class Tmux {
     pid_t pid = 0;
     if (!(children >> pid) || pid <= 0) return 0;
     // The child may have ended and its pid been reused since the listing.
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t paren = line.rfind(')');
-    if (paren == std::string::npos) return 0;
-    char state;
-    pid_t parent = 0;
-    if (sscanf(line.c_str() + paren + 1, " %c %d", &state, &parent) != 2 ||
-        std::to_string(parent) != shell)
-      return 0;
+    const ProcessState state = StateOf(pid);
+    if (std::to_string(state.parent) != shell) return 0;
     return pid;
   }
   // Sends `sig` to the program; a failure, and no signal, when the pane has
@@ -108,8 +130,7 @@ class Tmux {
   }
 
  private:
-  static inline int count_ = 0;
-  std::string socket_;
+  TempDir home_;
 };
 
 std::string Modes(const std::string& stty) {
@@ -239,7 +260,7 @@ TEST(TmuxTest, AStopGivesTheShellItsTerminalAndFgDrawsTheScreenAgain) {
   ASSERT_TRUE(tmux.WaitFor("Spitfire display Directory"));
   EXPECT_EQ(tmux.Screen().find("fg"), std::string::npos) << tmux.Screen();
   tmux.Keys("\x1b");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(tmux.WaitFor("Spitfire display Directory", false));
   tmux.Keys("\x1b");
   ASSERT_TRUE(tmux.WaitFor("Thank you for using Natalbox!"));
   tmux.Keys("echo status=$?; stty -a > modes\r");
@@ -258,13 +279,14 @@ TEST(TmuxTest, ContinuedInTheBackgroundTheEditorWaitsForTheForeground) {
     tmux.Keys("cd " + dir.path() + " && PS1='$ ' && stty -a > before\r");
     tmux.Keys(NATALBOX_BINARY " /C\r");
     ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)"));
-    tmux.Signal(SIGTSTP);
+    const pid_t program = tmux.Signal(SIGTSTP);
     ASSERT_TRUE(tmux.WaitFor("Stopped"));
     tmux.Keys("clear\r");
     ASSERT_TRUE(tmux.WaitFor("Natalbox v2.50 (Spitfire)", false));
     tmux.Keys(std::string(resume) + "\r");
-    // Time to draw, were it to draw.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Back in its key wait, it has drawn whatever it was to draw; the pane
+    // takes its output before the shell's that follows.
+    ASSERT_TRUE(WaitAsleep(program)) << "state " << StateOf(program).state;
     tmux.Keys("stty -a > modes; echo listed\r");
     ASSERT_TRUE(tmux.WaitFor("listed"));
     EXPECT_EQ(tmux.Screen().find("Spitfire"), std::string::npos)

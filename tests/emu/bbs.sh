@@ -31,7 +31,7 @@ finish() {
 
 # A directory the emulator's own uid can reach (TMPDIR may be one it
 # cannot), gone at the end.
-scratch=$(mktemp -d /tmp/natalbox-emu-XXXXXX)
+scratch=$(mktemp -d -t natalbox-emu-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
 

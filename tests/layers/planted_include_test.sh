@@ -8,7 +8,7 @@
 set -euo pipefail
 top="$1"
 check="$top/tests/layers/include_layers.sh"
-scratch=$(mktemp -d /tmp/natalbox-layers-XXXXXX)
+scratch=$(mktemp -d -t natalbox-layers-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 
 bash "$check" "$top" >/dev/null

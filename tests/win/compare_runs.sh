@@ -13,7 +13,7 @@ linux=$(realpath "$1")
 exe=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
-scratch=$(mktemp -d /tmp/natalbox-compare-XXXXXX)
+scratch=$(mktemp -d -t natalbox-compare-XXXXXX)
 if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX=$scratch/prefix
   trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT

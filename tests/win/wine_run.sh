@@ -6,7 +6,7 @@ set -euo pipefail
 wine=${NATALBOX_WINE:-/usr/lib/wine/wine64}
 export WINEDEBUG=-all
 if [ -z "${WINEPREFIX:-}" ]; then
-  WINEPREFIX=$(mktemp -d /tmp/natalbox-wine-XXXXXX)
+  WINEPREFIX=$(mktemp -d -t natalbox-wine-XXXXXX)
   export WINEPREFIX
   trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 fi

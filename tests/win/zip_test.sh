@@ -7,7 +7,7 @@ set -euo pipefail
 zip=$1
 top=$2
 objdump=$3
-scratch=$(mktemp -d /tmp/natalbox-zip-XXXXXX)
+scratch=$(mktemp -d -t natalbox-zip-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 failed=0
 fail() { echo "$*" >&2; failed=1; }
