@@ -53,8 +53,8 @@ TEST(PrerequisitesTest, EachCheckSaysWhatTheRunWouldMeet) {
     EXPECT_EQ(Shown(kPrerequisites[1](fs, drop, run)), c.sf_doors);
     EXPECT_EQ(Shown(kPrerequisites[2](fs, drop, run)), c.config);
     if (c.drop_dir != nullptr) {
-      EXPECT_EQ(run.door_sys, "node\\door.sys");
-      EXPECT_EQ(run.sf_doors, "node\\sfdoors.dat");
+      EXPECT_EQ(run.door_sys, "node\\DOOR.SYS");
+      EXPECT_EQ(run.sf_doors, "node\\SFDOORS.DAT");
     }
   }
 }

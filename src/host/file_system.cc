@@ -267,12 +267,19 @@ int HostFileSystem::Read(int handle, char* buf, int n, int* got) {
 
 int HostFileSystem::OpenReplace(std::string_view path, int* handle) {
   Resolved r;
-  if (int err = resolver_.Resolve(path, &r)) return err;
-  if (r.presence == Presence::kNoDirectory) return dos::kPathNotFound;
   char host[PATH_MAX];
   int last = 0;
   ReplaceTarget target = {};
-  if (int err = FindReplaceTarget(r, host, &last, &target)) return err;
+  // A name listed before may be gone since: looked up once more, it is
+  // replaced as a run that never listed it would.
+  for (bool again = false;; again = true) {
+    if (int err = resolver_.Resolve(path, &r)) return err;
+    if (r.presence == Presence::kNoDirectory) return dos::kPathNotFound;
+    const int err = FindReplaceTarget(r, host, &last, &target);
+    if (err == dos::kOk) break;
+    if (err != dos::kFileNotFound || again) return err;
+    resolver_.Forget(r);
+  }
   if (last + static_cast<int>(sizeof kTempName) >= PATH_MAX)
     return dos::kPathNotFound;
   const int h = NewHandle();
