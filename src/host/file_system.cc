@@ -203,6 +203,20 @@ int FromRoot(const char* path, char* out) {
   return n >= 0 && n < PATH_MAX ? dos::kOk : dos::kPathNotFound;
 }
 
+// Opens the regular file a DOS path names. A name listed before may be gone
+// since: it is looked up once more, in a new listing, as by a run that
+// never listed it.
+int OpenListed(PathResolver& resolver, std::string_view path, int flags,
+               int* fd) {
+  Resolved r;
+  for (bool again = false;; again = true) {
+    if (int err = resolver.ResolveExisting(path, &r)) return err;
+    const int err = OpenRegular(r.path, flags, fd);
+    if (err != dos::kFileNotFound || again) return err;
+    resolver.Forget(r);
+  }
+}
+
 }  // namespace
 
 HostFileSystem::HostFileSystem() {
@@ -249,10 +263,8 @@ int HostFileSystem::Exists(std::string_view path) {
 }
 
 int HostFileSystem::OpenRead(std::string_view path, int* handle) {
-  Resolved r;
-  if (int err = resolver_.ResolveExisting(path, &r)) return err;
   int fd = -1;
-  if (int err = OpenRegular(r.path, O_RDONLY, &fd)) return err;
+  if (int err = OpenListed(resolver_, path, O_RDONLY, &fd)) return err;
   return Adopt(fd, handle);
 }
 
@@ -300,11 +312,9 @@ int HostFileSystem::OpenReplace(std::string_view path, int* handle) {
 }
 
 int HostFileSystem::OpenAppend(std::string_view path, int* handle) {
-  Resolved r;
-  if (int err = resolver_.ResolveExisting(path, &r)) return err;
   int fd = -1;
   // Appending writers on several nodes each land whole at the end.
-  if (int err = OpenRegular(r.path, O_RDWR | O_APPEND, &fd)) return err;
+  if (int err = OpenListed(resolver_, path, O_RDWR | O_APPEND, &fd)) return err;
   return Adopt(fd, handle);
 }
 

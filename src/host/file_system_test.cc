@@ -125,6 +125,32 @@ TEST(ReplaceTest, ATargetGoneSinceItsListingIsReplacedAsNeverListed) {
   }
 }
 
+// The same for a file read or appended to: a twin still there is the file
+// opened, as a run that never listed the one gone would find it.
+TEST(PathResolutionTest, AFileGoneSinceItsListingIsOpenedAsNeverListed) {
+  TempDir dir;
+  for (const bool append : {false, true}) {
+    SCOPED_TRACE(append ? "append" : "read");
+    dir.Write("CALLERS.LOG", "gone");
+    dir.Write("callers.log", "twin");
+    HostFileSystem files;
+    ASSERT_EQ(files.Exists("callers.log"), dos::kOk);
+    ASSERT_EQ(unlink("CALLERS.LOG"), 0);
+    int h = -1;
+    if (append) {
+      ASSERT_EQ(files.OpenAppend("callers.log", &h), dos::kOk);
+      ASSERT_EQ(files.Write(h, "+", 1), dos::kOk);
+      ASSERT_EQ(files.Close(h), dos::kOk);
+      EXPECT_EQ(dir.Read("callers.log"), "twin+");
+    } else {
+      EXPECT_EQ(Reach(files, "callers.log"), "twin");
+    }
+    ASSERT_EQ(unlink("callers.log"), 0);
+    ASSERT_EQ(files.Exists("callers.log"), dos::kOk);  // still listed
+    EXPECT_EQ(Reach(files, "callers.log"), "error 2");
+  }
+}
+
 // The directories of an absolute path are listed once: every later
 // spelling reaches the same twin, a failure is looked at again, and a file
 // the run itself renames into a directory is known without a listing.
