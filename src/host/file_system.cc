@@ -203,15 +203,17 @@ int FromRoot(const char* path, char* out) {
   return n >= 0 && n < PATH_MAX ? dos::kOk : dos::kPathNotFound;
 }
 
-// Opens the regular file a DOS path names. A name listed before may be gone
-// since: it is looked up once more, in a new listing, as by a run that
-// never listed it.
-int OpenListed(PathResolver& resolver, std::string_view path, int flags,
-               int* fd) {
+// Looks `path` up by `resolve` and hands `use` what was found. A name
+// listed before may be gone since: it is looked up once more, in a new
+// listing, as by a run that never listed it.
+template <typename Use>
+int UseAsItStands(PathResolver& resolver,
+                  int (PathResolver::*resolve)(std::string_view, Resolved*),
+                  std::string_view path, Use use) {
   Resolved r;
   for (bool again = false;; again = true) {
-    if (int err = resolver.ResolveExisting(path, &r)) return err;
-    const int err = OpenRegular(r.path, flags, fd);
+    if (int err = (resolver.*resolve)(path, &r)) return err;
+    const int err = use(r);
     if (err != dos::kFileNotFound || again) return err;
     resolver.Forget(r);
   }
@@ -264,7 +266,11 @@ int HostFileSystem::Exists(std::string_view path) {
 
 int HostFileSystem::OpenRead(std::string_view path, int* handle) {
   int fd = -1;
-  if (int err = OpenListed(resolver_, path, O_RDONLY, &fd)) return err;
+  if (int err = UseAsItStands(resolver_, &PathResolver::ResolveExisting, path,
+                              [&](const Resolved& r) {
+                                return OpenRegular(r.path, O_RDONLY, &fd);
+                              }))
+    return err;
   return Adopt(fd, handle);
 }
 
@@ -278,20 +284,15 @@ int HostFileSystem::Read(int handle, char* buf, int n, int* got) {
 }
 
 int HostFileSystem::OpenReplace(std::string_view path, int* handle) {
-  Resolved r;
   char host[PATH_MAX];
   int last = 0;
   ReplaceTarget target = {};
-  // A name listed before may be gone since: looked up once more, it is
-  // replaced as a run that never listed it would.
-  for (bool again = false;; again = true) {
-    if (int err = resolver_.Resolve(path, &r)) return err;
-    if (r.presence == Presence::kNoDirectory) return dos::kPathNotFound;
-    const int err = FindReplaceTarget(r, host, &last, &target);
-    if (err == dos::kOk) break;
-    if (err != dos::kFileNotFound || again) return err;
-    resolver_.Forget(r);
-  }
+  if (int err = UseAsItStands(
+          resolver_, &PathResolver::Resolve, path, [&](const Resolved& r) {
+            if (r.presence == Presence::kNoDirectory) return dos::kPathNotFound;
+            return FindReplaceTarget(r, host, &last, &target);
+          }))
+    return err;
   if (last + static_cast<int>(sizeof kTempName) >= PATH_MAX)
     return dos::kPathNotFound;
   const int h = NewHandle();
@@ -314,7 +315,12 @@ int HostFileSystem::OpenReplace(std::string_view path, int* handle) {
 int HostFileSystem::OpenAppend(std::string_view path, int* handle) {
   int fd = -1;
   // Appending writers on several nodes each land whole at the end.
-  if (int err = OpenListed(resolver_, path, O_RDWR | O_APPEND, &fd)) return err;
+  if (int err = UseAsItStands(resolver_, &PathResolver::ResolveExisting, path,
+                              [&](const Resolved& r) {
+                                return OpenRegular(r.path, O_RDWR | O_APPEND,
+                                                   &fd);
+                              }))
+    return err;
   return Adopt(fd, handle);
 }
 
