@@ -74,6 +74,20 @@ bool FirstOfItsSpellings(const char* name) {
   return true;
 }
 
+// A file system blind to case finds a name in every spelling, and only its
+// listing tells the one on disk: the name at `name_at`, in lower case,
+// reaching the entry `st` says so. Changes the name in `path`.
+bool BlindToCase(char* path, size_t name_at, const struct stat& st) {
+  bool letters = false;
+  for (char* c = path + name_at; *c != '\0'; ++c) {
+    letters = letters || (*c >= 'A' && *c <= 'Z');
+    *c = FoldAscii(*c, false);
+  }
+  struct stat other;
+  return letters && Sys(lstat, path, &other) == 0 &&
+         other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+}
+
 // For a directory that may be searched but not listed: the name as
 // written, in upper case, in lower case. `dir` is empty or ends in '/'.
 int ProbeSpellings(const char* dir, size_t dir_length, const char* name,
@@ -249,7 +263,7 @@ int PathResolver::FindFolded(const char* dir, size_t dir_length,
       memcpy(path, dir, dir_length);
       memcpy(path + dir_length, name, length + 1);
       struct stat st;
-      if (Sys(lstat, path, &st) == 0) {
+      if (Sys(lstat, path, &st) == 0 && !BlindToCase(path, dir_length, st)) {
         memcpy(found, name, length + 1);
         *presence = Presence::kFound;
         return dos::kOk;

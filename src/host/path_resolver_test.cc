@@ -257,3 +257,17 @@ TEST(PathResolverTest, APatternFindsNothingInAnEmptyDirectory) {
         << pattern;
   }
 }
+
+// A file system blind to case finds DOOR.SYS as asked where the disk holds
+// door.sys: the spelling on disk is what its listing shows, and what a
+// rewrite keeps.
+TEST(PathResolverTest, OnAFileSystemBlindToCaseTheSpellingIsTheListings) {
+  TempDir dir;
+  dir.Write("fat/door.sys", "");
+  dir.Write("fat/SFDOORS.DAT", "");
+  PathResolver resolver;
+  injected = {.case_blind = "fat/"};
+  EXPECT_EQ(Lead(resolver, "fat\\DOOR.SYS"), "fat/door.sys");
+  EXPECT_EQ(Lead(resolver, "fat\\SFDOORS.DAT"), "fat/SFDOORS.DAT");
+  injected = {};
+}
