@@ -186,13 +186,14 @@ env_name=small run_env=(env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 TERM=x
 table
 echo
 
-# How often a run lists each directory (strace), served and not.
+# How often a run lists each directory (strace), served and not: a listing
+# read to its end is the call that gives 0, however many calls read it.
 if command -v strace >/dev/null; then
   for c in normal served crowded_served; do
     [ "$c" != served ] || sh -c "$fresh_tree"
     [ "$c" != crowded_served ] || sh -c "$fresh_crowded"
     (cd "$w/$c/door" && strace -y -e trace=getdents64 "$door" "$w/$c/node1" 2>&1 >/dev/null) |
-      sed -n 's/^getdents64([0-9]*<\([^>]*\)>, .*= [1-9][0-9]*$/\1/p' | sort | uniq -c |
+      sed -n 's/^getdents64([0-9]*<\([^>]*\)>, .*= 0$/\1/p' | sort | uniq -c |
       awk -v c="$c" '{ n++; if ($1 > 1) more = more " " $2 " (" $1 " times)" }
         END { print c " path: " n " directories listed, " (more == "" ? "each once" : "more than once:" more) }'
 
