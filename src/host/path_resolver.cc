@@ -490,7 +490,8 @@ void PathResolver::Forget(const Resolved& r) {
 
 int PathResolver::Locked(int fd) {
   struct stat st;
-  if (Sys(fstat, fd, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
+  if (Sys(fstat, fd, &st) != 0)
+    return HostDirectoryErrorToDos(errno, HostOp::kOpen);
   // No time a file system keeps says that nothing changed since the
   // listing: a whole second, or two, hides another node's new file.
   for (Listing& listing : listings_) {

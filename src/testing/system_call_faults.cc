@@ -141,7 +141,9 @@ extern "C" int stat(const char* path, struct stat* st) {
 extern "C" int fstat(int fd, struct stat* st) {
   static auto next = Next<int (*)(int, struct stat*)>("fstat");
   if (Interrupt("fstat")) return -1;
-  return next(fd, st);
+  if (injected.fstat_errno == 0) return next(fd, st);
+  errno = injected.fstat_errno;
+  return -1;
 }
 
 extern "C" int fsync(int fd) {
