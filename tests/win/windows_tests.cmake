@@ -31,6 +31,11 @@ set(unit_tests
   src/config/edit_field_test.cc
   src/door/gift_list_test.cc
   src/door/time_grant_test.cc)
+# The second process of the host's tests of locks and endings.
+add_executable(win_other_run src/testing/win_other_run.cc)
+target_link_libraries(win_other_run PRIVATE natalbox_core)
+target_link_options(win_other_run PRIVATE -static)
+
 foreach(test_source ${unit_tests})
   get_filename_component(test_name ${test_source} NAME_WE)
   # Two hosts' tests may share a name.
@@ -40,6 +45,7 @@ foreach(test_source ${unit_tests})
   add_executable(${test_name} ${test_source})
   target_link_libraries(${test_name} PRIVATE natalbox_core GTest::gmock GTest::gtest_main)
   target_link_options(${test_name} PRIVATE -static)
+  add_dependencies(${test_name} win_other_run)
   # The list is asked when the tests run, each start of wine being dear.
   gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
 endforeach()
