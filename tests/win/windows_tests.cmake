@@ -52,5 +52,10 @@ endforeach()
 
 add_test(NAME windows_zip
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win/zip_test.sh
-                 ${CMAKE_BINARY_DIR}/natalbox-${PROJECT_VERSION}-win64.zip
-                 ${CMAKE_SOURCE_DIR} ${CMAKE_OBJDUMP})
+                 ${CMAKE_BINARY_DIR}/natalbox-${PROJECT_VERSION}-win${windows_bits}.zip
+                 ${CMAKE_SOURCE_DIR} ${CMAKE_OBJDUMP} ${windows_bits})
+# A DOS BBS's door entry, as the guide gives it, run by wine's cmd.
+add_test(NAME windows_batch_road
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win/batch_road_test.sh
+                 $<TARGET_FILE:natalbox> ${CMAKE_SOURCE_DIR}
+                 ${CMAKE_CROSSCOMPILING_EMULATOR})
