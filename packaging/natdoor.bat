@@ -16,6 +16,11 @@ if errorlevel 1 goto not_started
 if not exist natalbox.exe goto not_started
 natalbox.exe %* 2>"%said%"
 set status=%errorlevel%
+rem Without the file for its standard error the door did not start.
+if exist "%said%" goto started
+set status=1
+goto not_started
+:started
 set value=%status%
 rem An error screen ends with status 0 and says its line on standard error.
 if not "%status%"=="0" goto pass_on

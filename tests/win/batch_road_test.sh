@@ -106,5 +106,12 @@ said=$(cd "$sf" && NATALBOX_STATUS='C:\NONE\NATALBOX.BAT' setsid "${run[@]}" cmd
 [ "$(echo "$said" | tr -d '\r' | grep '^natdoor:')" = \
   "natdoor: the status 0 was not written to C:\\NONE\\NATALBOX.BAT" ] ||
   fail "an unwritable status file: $said"
-((failed == 0)) && echo "natdoor.bat ends with the door's status and says a status it could not write"
+# No file for the door's standard error: the door was not started.
+new_tree :
+status=0
+said=$(cd "$sf" && setsid "${run[@]}" cmd /c \
+  'set TEMP=C:\NONE&& C:\SF\NATALBOX\NATDOOR.BAT C:\SF\NODE1' 2>&1 >/dev/null </dev/null) || status=$?
+[ "$status" = 1 ] && [ "$(tr -d '\r' <"$sf/NODE1/NATALBOX.BAT")" = "@SET NATALBOX=SETUP" ] ||
+  fail "no file for the door's standard error: status $status, $(cat "$sf/NODE1/NATALBOX.BAT"), $said"
+((failed == 0)) && echo "natdoor.bat ends with the door's status and says what it could not start or write"
 exit $failed
