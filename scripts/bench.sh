@@ -31,7 +31,7 @@ cc -O2 -o "$build/baseline" "$top/bench/baseline.c"
 door="$build/natalbox"
 baseline="$build/baseline"
 
-w=$(mktemp -d /tmp/natalbox-bench-XXXXXX)
+w=$(mktemp -d -t natalbox-bench-XXXXXX)
 trap 'rm -rf "$w"' EXIT
 
 # A BBS tree from the sample: drop files in node1, CALLERS.LOG in work, the

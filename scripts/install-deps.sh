@@ -14,6 +14,8 @@ case ${1:-} in
   test)
     packages=("${build[@]}" pkg-config libgtest-dev libvterm-dev faketime util-linux tmux clang
       dpkg-dev groff-base lintian clang-format g++-mingw-w64-x86-64-posix wine64 unzip
+      # The 32-bit Windows door and the wine that runs it.
+      g++-mingw-w64-i686-posix wine32:i386
       # What the emulator groups' DOSBox-X and dosemu2 builds run on.
       libsdl2-2.0-0 libpng16-16 libasound2 libxrandr2
       libacl1 libbsd0 libmd0 libcap2 libelf1 libslang2 libb64-0d libjson-c5 libslirp0
@@ -40,6 +42,13 @@ install() {
     }
     sudo=(sudo)
   fi
+  # A package of another architecture (wine32:i386) is found once dpkg
+  # takes that architecture, before the lists are fetched.
+  for p in "${missing[@]}"; do
+    if [[ $p == *:* ]] && ! dpkg --print-foreign-architectures | grep -qx "${p#*:}"; then
+      "${sudo[@]}" dpkg --add-architecture "${p#*:}"
+    fi
+  done
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 }

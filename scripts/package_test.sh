@@ -8,7 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-package"
 
 fail() { echo "package test: $*" >&2; exit 1; }
-scratch=$(mktemp -d /tmp/natalbox-package-XXXXXX)
+scratch=$(mktemp -d -t natalbox-package-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null

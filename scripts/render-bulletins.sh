@@ -5,7 +5,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh" render
-scratch=$(mktemp -d /tmp/natalbox-render-XXXXXX)
+scratch=$(mktemp -d -t natalbox-render-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 bash "$top/scripts/sample.sh" "$scratch/bbs" >/dev/null
 mkdir -p "$top/docs"

@@ -12,7 +12,7 @@ if [ $# -gt 0 ]; then
   bbs=$1
   mkdir "$bbs"
 else
-  bbs=$(mktemp -d /tmp/natalbox-sample-XXXXXX)
+  bbs=$(mktemp -d -t natalbox-sample-XXXXXX)
 fi
 cp -r "$top/sample/." "$bbs"
 today=$(date +%m-%d)

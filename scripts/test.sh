@@ -22,22 +22,27 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_T
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"
 
-echo "== the Windows build, its tests and the door's runs against Linux's, under wine"
-if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine64 ]; then
+echo "== the Windows builds, 64-bit and 32-bit, their tests and the door's runs against Linux's, under wine"
+# Each: its toolchain, its build directory, its wine loader.
+windows_builds=("x86_64 build-win wine64" "i686 build-win32 wine")
+for windows_build in "${windows_builds[@]}"; do
+  read -r cpu dir loader <<<"$windows_build"
+  if ! command -v "$cpu-w64-mingw32-g++-posix" >/dev/null || [ ! -x "/usr/lib/wine/$loader" ]; then
+    echo "the Windows build $dir skipped: no mingw-w64 ($cpu-w64-mingw32-g++-posix) or no wine (/usr/lib/wine/$loader)"
+    continue
+  fi
   (
-    cmake -S "$top" -B "$top/build-win" -G Ninja --toolchain "$top/cmake/mingw-w64-x86_64.cmake" \
+    cmake -S "$top" -B "$top/$dir" -G Ninja --toolchain "$top/cmake/mingw-w64-$cpu.cmake" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
-    cmake --build "$top/build-win"
-    # One prefix for this suite's runs, its own, gone after.
-    WINEPREFIX=$(mktemp -d /tmp/natalbox-wine-XXXXXX)
-    export WINEPREFIX
+    cmake --build "$top/$dir"
+    # One prefix for this build's runs, its own, gone after.
+    WINEPREFIX=$(mktemp -d -t natalbox-wine-XXXXXX)
+    export WINEPREFIX NATALBOX_WINE=/usr/lib/wine/$loader
     trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
-    ctest --test-dir "$top/build-win" --output-on-failure --no-tests=error -j "$jobs"
-    bash "$top/tests/win/compare_runs.sh" "$build/natalbox" "$top/build-win/natalbox.exe"
+    ctest --test-dir "$top/$dir" --output-on-failure --no-tests=error -j "$jobs"
+    bash "$top/tests/win/compare_runs.sh" "$build/natalbox" "$top/$dir/natalbox.exe"
   )
-else
-  echo "the Windows build skipped: no mingw-w64 (x86_64-w64-mingw32-g++-posix) or no wine (/usr/lib/wine/wine64)"
-fi
+done
 
 echo "== the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
@@ -47,7 +52,7 @@ ctest --preset asan --no-tests=error -j "$jobs"
 echo "== fuzz targets, a short run each"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-found=$(mktemp -d /tmp/natalbox-fuzz-XXXXXX)
+found=$(mktemp -d -t natalbox-fuzz-XXXXXX)
 trap 'rm -rf "$found"' EXIT
 fuzz_runs=200000
 failed=()

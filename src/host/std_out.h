@@ -18,8 +18,10 @@ class HostStdOut final : public StdOutSink {
   // a bounded moment to take what was written.
   void LetReaderTake() const;
 
-#ifndef _WIN32
  private:
+#ifdef _WIN32
+  bool after_cr_ = false;  // the last byte written was a CR
+#else
   bool wrote_ = false;
 #endif
 };

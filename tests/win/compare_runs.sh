@@ -49,6 +49,8 @@ run_both() {
   (cd "$drive/SF/NATALBOX" && exec setsid "$here/wine_run.sh" "$exe" "$@") \
     <"$scratch/keys" >"$scratch/out.win" 2>"$scratch/err.win" || status_win=$?
   local problems=()
+  # Windows ends with CR LF a line the door ends with LF alone.
+  perl -pi -e 's/(?<!\r)\n/\r\n/' "$scratch/out.linux"
   if [ -n "${host_paths:-}" ]; then
     # /T names the files by their host paths: the Linux ones, through the
     # C: link or from the tree's top, as Windows spells them.

@@ -35,6 +35,11 @@ set(unit_tests
   src/door/prerequisites_test.cc
   src/door/time_grant_test.cc
   src/program/setup_check_test.cc)
+# The second process of the host's tests of locks and endings.
+add_executable(win_other_run src/testing/win_other_run.cc)
+target_link_libraries(win_other_run PRIVATE natalbox_core)
+target_link_options(win_other_run PRIVATE -static)
+
 foreach(test_source ${unit_tests})
   get_filename_component(test_name ${test_source} NAME_WE)
   # Two hosts' tests may share a name.
@@ -44,6 +49,7 @@ foreach(test_source ${unit_tests})
   add_executable(${test_name} ${test_source})
   target_link_libraries(${test_name} PRIVATE natalbox_core GTest::gmock GTest::gtest_main)
   target_link_options(${test_name} PRIVATE -static)
+  add_dependencies(${test_name} win_other_run)
   # Paths here begin with a drive letter, and a failed lookup for the drive
   # letter's note is not yet reported: that test waits for the mend.
   set(left_out)
@@ -57,5 +63,10 @@ endforeach()
 
 add_test(NAME windows_zip
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win/zip_test.sh
-                 ${CMAKE_BINARY_DIR}/natalbox-${PROJECT_VERSION}-win64.zip
-                 ${CMAKE_SOURCE_DIR} ${CMAKE_OBJDUMP})
+                 ${CMAKE_BINARY_DIR}/natalbox-${PROJECT_VERSION}-win${windows_bits}.zip
+                 ${CMAKE_SOURCE_DIR} ${CMAKE_OBJDUMP} ${windows_bits})
+# A DOS BBS's door entry, as the guide gives it, run by wine's cmd.
+add_test(NAME windows_batch_road
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/win/batch_road_test.sh
+                 $<TARGET_FILE:natalbox> ${CMAKE_SOURCE_DIR}
+                 ${CMAKE_CROSSCOMPILING_EMULATOR})

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine, quietly, in the prefix WINEPREFIX
 # names or else in one made for this run alone and removed after it.
-# Usage: wine_run.sh PROGRAM.exe [ARGUMENT...]
+# Usage: wine_run.sh PROGRAM.exe [ARGUMENT...]; NATALBOX_WINE names the
+# loader, wine64 unless it says another (/usr/lib/wine/wine, 32-bit).
 set -euo pipefail
 wine=${NATALBOX_WINE:-/usr/lib/wine/wine64}
 export WINEDEBUG=-all

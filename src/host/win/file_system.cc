@@ -122,6 +122,14 @@ size_t NameOffset(const wchar_t* path) {
   return slash == nullptr ? 0 : static_cast<size_t>(slash - path + 1);
 }
 
+// Whether the file goes when its last handle is closed.
+bool MarkForRemoval(HANDLE h, bool remove) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = remove;
+  return SetFileInformationByHandle(h, FileDispositionInfo, &disposition,
+                                    sizeof disposition);
+}
+
 // A new file beside the target, named by the process and a count so that
 // two runs never meet.
 int CreateTemp(const wchar_t* target, wchar_t* temp, HANDLE* h) {
@@ -134,7 +142,15 @@ int CreateTemp(const wchar_t* target, wchar_t* temp, HANDLE* h) {
              count++);
     *h = CreateFileW(temp, GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (*h != INVALID_HANDLE_VALUE) return dos::kOk;
+    if (*h != INVALID_HANDLE_VALUE) {
+      // Gone with its handle until the commit keeps it, however the
+      // process ends: a control event, TerminateProcess, a crash.
+      if (MarkForRemoval(*h, true)) return dos::kOk;
+      const int err = LastError(HostOp::kOpen);
+      CloseHandle(*h);
+      DeleteFileW(temp);
+      return err;
+    }
     if (GetLastError() != ERROR_FILE_EXISTS) return LastError(HostOp::kOpen);
   }
   return dos::kAccessDenied;
@@ -146,6 +162,8 @@ int CreateTemp(const wchar_t* target, wchar_t* temp, HANDLE* h) {
 int CommitReplacement(HANDLE h, const wchar_t* temp, const wchar_t* target) {
   int err = dos::kOk;
   if (!FlushFileBuffers(h)) err = LastError(HostOp::kWrite);
+  if (err == dos::kOk && !MarkForRemoval(h, false))
+    err = LastError(HostOp::kWrite);
   if (!CloseHandle(h) && err == dos::kOk) err = LastError(HostOp::kWrite);
   if (err == dos::kOk &&
       !MoveFileExW(temp, target,
@@ -295,13 +313,15 @@ int HostFileSystem::OpenReplace(std::string_view path, int* handle) {
   HANDLE file = INVALID_HANDLE_VALUE;
   int err = FullPath(path, f.target) ? FindReplaceTarget(f.target)
                                      : dos::kPathNotFound;
+  // The control handler, on its own thread, waits until the new file is
+  // marked for removal and its entry is a replacement.
+  const EndingSignalHold hold;
   if (err == dos::kOk) err = CreateTemp(f.target, f.temp, &file);
   if (err != dos::kOk) {
     f.in_use = false;
     return err;
   }
   f.handle = file;
-  // The control handler may look at the entry once it is a replacement.
   f.kind = Kind::kReplace;
   *handle = h;
   return dos::kOk;
@@ -433,8 +453,8 @@ void HostFileSystem::Discard(int handle) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return;
   if (f->kind == Kind::kLock) ReleaseMutex(f->handle);
+  // A replacement's new file goes with its handle.
   CloseHandle(f->handle);
-  if (f->kind == Kind::kReplace) DeleteFileW(f->temp);
   f->in_use = false;
 }
 
@@ -550,7 +570,8 @@ int HostFileSystem::FindLeftovers(std::string_view dir, LeftoverFile* found,
 }
 
 // Runs in the console's control handler, on a thread of its own, while the
-// program's thread may be anywhere: the new file goes when its handle does.
+// program's thread may be anywhere. A new file marked for removal goes with
+// its handle anyway; this takes the one a commit has just kept.
 void HostFileSystem::RemoveReplacementFiles() const {
   for (int h = 0; h < kMaxHandles; ++h) {
     if (open_files_[h].in_use && open_files_[h].kind == Kind::kReplace)

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/win/directory_names.h"
+#include "testing/directory_names.h"
+#include "testing/other_run.h"
 
 namespace {
 
@@ -238,12 +239,20 @@ TEST_F(WinFileSystemTest, AppendsLandAtTheEndUntilASeek) {
   EXPECT_EQ(Get("CALLERS.LOG"), "one\r\ntw");
 }
 
-// Another run: this test program again, in a process of its own, holding a
-// lock (HoldLockForAnotherTest) until it is told to go or is killed.
+// Another run, a process of its own (testing/other_run.h), which holds what
+// it took until it is told to go or is killed.
 class OtherRun {
  public:
-  // Waits for the lock at most `wait_ms`.
-  explicit OtherRun(const std::string& path, int wait_ms = 0) {
+  // A lock of `path`, waited for at most `wait_ms`.
+  static OtherRun Lock(const std::string& path, int wait_ms = 0) {
+    return OtherRun("lock \"" + path + "\" " + std::to_string(wait_ms));
+  }
+  // A replacement of `path`, open and written to.
+  static OtherRun Replace(const std::string& path) {
+    return OtherRun("replace \"" + path + "\"");
+  }
+
+  explicit OtherRun(const std::string& arguments) {
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
     HANDLE child_in = nullptr;
     HANDLE child_out = nullptr;
@@ -258,18 +267,10 @@ class OtherRun {
     start.hStdInput = child_in;
     start.hStdOutput = child_out;
     start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    char program[MAX_PATH];
-    GetModuleFileNameA(nullptr, program, sizeof program);
-    std::string command = std::string("\"") + program +
-                          "\" --gtest_filter=*.HoldLockForAnotherTest";
-    SetEnvironmentVariableA("NATALBOX_HOLD_LOCK", path.c_str());
-    SetEnvironmentVariableA("NATALBOX_LOCK_WAIT",
-                            std::to_string(wait_ms).c_str());
+    std::string command = OtherRunCommand(arguments);
     const bool started =
         CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
                        nullptr, nullptr, &start, &process_);
-    SetEnvironmentVariableA("NATALBOX_HOLD_LOCK", nullptr);
-    SetEnvironmentVariableA("NATALBOX_LOCK_WAIT", nullptr);
     CloseHandle(child_in);
     CloseHandle(child_out);
     if (!started) process_ = {};
@@ -283,20 +284,19 @@ class OtherRun {
     }
     if (from_child_ != nullptr) CloseHandle(from_child_);
   }
-  // The lock's answer in the other run, once it has one; -1 when it gave
-  // none.
+  // The code the other run says once it holds what it took, or failed to;
+  // -1 when it said none.
   int result() {
     if (process_.hProcess == nullptr || answered_) return result_;
     answered_ = true;
-    // Among what the test framework prints.
     std::string said;
     char buf[256];
     DWORD got = 0;
-    while (said.find("\n", said.find("held ")) == std::string::npos &&
+    while (said.find('\n') == std::string::npos &&
            ReadFile(from_child_, buf, sizeof buf, &got, nullptr) && got > 0)
       said.append(buf, got);
-    const size_t at = said.find("held ");
-    if (at != std::string::npos) result_ = atoi(said.c_str() + at + 5);
+    const size_t at = said.find(' ');
+    if (at != std::string::npos) result_ = atoi(said.c_str() + at + 1);
     return result_;
   }
   void Kill() {
@@ -312,30 +312,13 @@ class OtherRun {
   int result_ = -1;
 };
 
-TEST(WinFileSystemHelper, HoldLockForAnotherTest) {
-  char path[MAX_PATH];
-  if (GetEnvironmentVariableA("NATALBOX_HOLD_LOCK", path, sizeof path) == 0)
-    GTEST_SKIP() << "the other run of a lock test";
-  char wait[16] = "0";
-  GetEnvironmentVariableA("NATALBOX_LOCK_WAIT", wait, sizeof wait);
-  HostFileSystem fs;
-  int h = -1;
-  const int err = fs.OpenLock(path, atoi(wait), &h);
-  printf("held %d\n", err);
-  fflush(stdout);
-  char byte;
-  DWORD got = 0;
-  ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &got, nullptr);
-  if (err == dos::kOk) fs.Close(h);
-}
-
 TEST_F(WinFileSystemTest, ALockWaitsItsTimeThenGivesLockViolation) {
   Put("CALLERS.LOG", "");
   char cwd[MAX_PATH];
   ASSERT_GT(GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
   int h = -1;
   {
-    OtherRun other(".");
+    OtherRun other = OtherRun::Lock(".");
     ASSERT_EQ(other.result(), dos::kOk);
     // The same directory, spelt another way.
     const ULONGLONG start = GetTickCount64();
@@ -350,7 +333,7 @@ TEST_F(WinFileSystemTest, ALockWaitsItsTimeThenGivesLockViolation) {
   // The other run's lock went with it; ours keeps out the next.
   ASSERT_EQ(fs_.OpenLock(cwd, 0, &h), dos::kOk);
   {
-    OtherRun third(".");
+    OtherRun third = OtherRun::Lock(".");
     EXPECT_EQ(third.result(), dos::kLockViolation);
   }
   EXPECT_EQ(fs_.Close(h), dos::kOk);
@@ -362,19 +345,30 @@ TEST_F(WinFileSystemTest, AWaitingRunGetsTheLockWhenItsHolderEnds) {
   int h = -1;
   ASSERT_EQ(fs_.OpenLock(Path("CALLERS.LOG"), 0, &h), dos::kOk);
   {
-    OtherRun waiting(Path("CALLERS.LOG"), 5000);
+    OtherRun waiting = OtherRun::Lock(Path("CALLERS.LOG"), 5000);
     Sleep(200);
     EXPECT_EQ(fs_.Close(h), dos::kOk);
     EXPECT_EQ(waiting.result(), dos::kOk);
   }
 
   // A killed holder's lock goes to the run that waits for it.
-  OtherRun killed(Path("CALLERS.LOG"));
+  OtherRun killed = OtherRun::Lock(Path("CALLERS.LOG"));
   ASSERT_EQ(killed.result(), dos::kOk);
-  OtherRun next(Path("CALLERS.LOG"), 5000);
+  OtherRun next = OtherRun::Lock(Path("CALLERS.LOG"), 5000);
   Sleep(200);
   killed.Kill();
   EXPECT_EQ(next.result(), dos::kOk);
+}
+
+// A run ended by force, as Task Manager ends it, mid-replacement: the old
+// file stays and the new one goes with the run.
+TEST_F(WinFileSystemTest, AForcedEndLeavesNoNewFileOfAReplacement) {
+  Put("natalbox.dat", "old");
+  OtherRun killed = OtherRun::Replace(Path("natalbox.dat"));
+  ASSERT_EQ(killed.result(), dos::kOk);
+  killed.Kill();
+  EXPECT_EQ(Names(), "natalbox.dat ");
+  EXPECT_EQ(Get("natalbox.dat"), "old");
 }
 
 // A door directory deep enough that its files' full paths pass the classic

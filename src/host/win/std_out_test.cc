@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "base/dos_error.h"
@@ -35,6 +36,16 @@ TEST_F(StdOutPipeTest, TheBytesGoAsTheyAre) {
   DWORD n = 0;
   ASSERT_TRUE(ReadFile(read_, got, sizeof got, &n, nullptr));
   EXPECT_EQ(std::string(got, n), bytes);
+}
+
+// The text commands' lines end with LF alone.
+TEST_F(StdOutPipeTest, ALineEndedByLFAloneEndsWithCRLF) {
+  for (const char* part : {"one\n\ntwo\r\n", "three\r", "\nfour\n", "\n"})
+    ASSERT_EQ(out_.Write(part, static_cast<int>(strlen(part))), dos::kOk);
+  char got[64];
+  DWORD n = 0;
+  ASSERT_TRUE(ReadFile(read_, got, sizeof got, &n, nullptr));
+  EXPECT_EQ(std::string(got, n), "one\r\n\r\ntwo\r\nthree\r\nfour\r\n\r\n");
 }
 
 TEST_F(StdOutPipeTest, NoOneReadingIsAWriteFault) {

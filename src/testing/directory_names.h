@@ -1,5 +1,5 @@
-#ifndef NATALBOX_HOST_WIN_DIRECTORY_NAMES_H_
-#define NATALBOX_HOST_WIN_DIRECTORY_NAMES_H_
+#ifndef NATALBOX_TESTING_DIRECTORY_NAMES_H_
+#define NATALBOX_TESTING_DIRECTORY_NAMES_H_
 
 // For the Windows host's tests: what a directory holds, as the system lists
 // it.
@@ -23,4 +23,4 @@ inline std::string DirectoryNames(const std::string& dir) {
   return names;
 }
 
-#endif  // NATALBOX_HOST_WIN_DIRECTORY_NAMES_H_
+#endif  // NATALBOX_TESTING_DIRECTORY_NAMES_H_
