@@ -204,6 +204,11 @@ std::vector<std::string> ExpectSetup(const SetupCase& c) {
       lines.begin(), lines.end(),
       [](const std::string& line) { return line.starts_with("problem: "); });
   EXPECT_EQ(problems != 0, c.status == 1);
+  EXPECT_THAT(
+      lines, Contains(problems == 0 ? "result: no problem found"
+                                    : "result: " + std::to_string(problems) +
+                                          (problems == 1 ? " problem found"
+                                                         : " problems found")));
   const auto forecasts =
       std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("a run now: ") != std::string::npos;
@@ -807,6 +812,8 @@ TEST(SetupCheckTest, ADropDirectoryTooLongToJoinForetellsTheRunsError) {
       "not found), the caller not served";
   EXPECT_THAT(lines, Contains(kRunNow));
   EXPECT_THAT(lines, Not(Contains(HasSubstr("caller: "))));
+  // Each file once, and the forecast not again.
+  EXPECT_THAT(lines, Contains("result: 2 problems found"));
   const Tree before = e2e::Snapshot(dir);
   const PlainRun run = RunWithoutTerminal(
       {.args = {drop}, .cwd = dir.Path("door")}, std::nullopt);
