@@ -366,7 +366,11 @@ void ShowLeftovers(Report& report, FileSystem& fs, std::string_view dir,
         {86400, " days"}, {3600, " hours"}, {60, " minutes"}, {1, " seconds"}};
     int u = 0;
     while (units[u].seconds > 1 && age < 2 * units[u].seconds) ++u;
-    Line(report, "note: left over: ", Escaped{shown}, shown == "/" ? "" : "/",
+    // A directory shown with its separator, a root or the drop files',
+    // takes no other.
+    const bool separated = shown.ends_with(kHostSeparator);
+    Line(report, "note: left over: ", Escaped{shown},
+         separated ? "" : std::string_view(&kHostSeparator, 1),
          Escaped{found[i].name}, ", ", IntToText(age / units[u].seconds),
          units[u].unit,
          " old: the new file of a run that was killed while it wrote; no "
@@ -873,10 +877,10 @@ void CheckCaller(Report& report, FileSystem& fs, const Date& today,
   const bool sf_read =
       ReadDropFile(report, fs, drop_dir, kSfDoorsDropFile, sf_file, sf_doors);
   if (sf_read) {
-    // The directory SFDOORS.DAT was found in.
+    // The directory SFDOORS.DAT was found in, with its separator.
     const std::string_view file = HostPath(sf_doors);
     ShowLeftovers(report, fs, drop_dir.view(),
-                  file.substr(0, std::max<size_t>(file.rfind('/'), 1)));
+                  file.substr(0, file.rfind(kHostSeparator) + 1));
   }
   if (door_read) ShowDoorSysCaller(report, door_file);
   if (sf_read) ShowSfDoorsCaller(report, sf_file);
