@@ -240,8 +240,10 @@ bool JoinOrReport(Report& report, std::string_view topic, const Str255& dir,
   return false;
 }
 
+// A DOS path of the BBS reaches its directory on Linux only through the
+// door's C: link: `fix` says what else would, when nothing is found there.
 void NoteDriveLetter(Report& report, FileSystem& fs, const char* what,
-                     const Str255& path) {
+                     const Str255& path, const char* fix) {
   const std::string_view text = path.view();
   const bool letter = text.size() >= 2 && text[1] == ':' &&
                       ((text[0] >= 'A' && text[0] <= 'Z') ||
@@ -253,8 +255,15 @@ void NoteDriveLetter(Report& report, FileSystem& fs, const char* what,
            ? " begins with a drive letter, a drive of this system: it names "
            : " begins with a drive letter, which the door does not "
              "interpret: it names ",
-       Path{named}, " on this system");
+       Path{named}, " on this system",
+       kHostDriveLetters || named.found() ? "" : fix,
+       kHostDriveLetters || named.found()
+           ? ""
+           : ", or make the C: link in the door's directory");
 }
+
+constexpr const char* kSetAAndB =
+    "; set A and B to the directories as this system names them";
 
 constexpr const char* kEveryRunFails = ": every run ends with a run-time error";
 
@@ -291,10 +300,12 @@ bool HoldsLineFeed(const Str255& line) {
 // an LF right after it belonging to the end; any other LF is a byte of a
 // line. `used` are the lines the door takes from the file, in order; a
 // finding that changes what one of them holds is a problem, any other a
-// note. `effect` says what LF alone does to the file in a run.
+// note. `effect` says what LF alone does to the file in a run, `fix` how
+// the file gets its CR LF.
 template <int N>
 void ShowLineEnds(Report& report, const char* name, const ReadFile<N>& file,
-                  std::initializer_list<int> used, const char* effect) {
+                  std::initializer_list<int> used, const char* effect,
+                  const char* fix) {
   const int read = file.count < N ? file.count : N;
   int with_lf = 0;
   bool any_cr = false;
@@ -309,7 +320,7 @@ void ShowLineEnds(Report& report, const char* name, const ReadFile<N>& file,
                    "CR: the door reads the file as one line, line 1 (its "
                    "first 255 bytes), and lines 2 to ",
                    IntToText(N), " as empty", effect,
-                   "; the door needs CR LF line ends");
+                   "; the door needs CR LF line ends", fix);
   }
   // Every line read that ends in LF before its CR: LF CR line ends.
   int lf_cr = 0;
@@ -389,7 +400,9 @@ bool CheckConfigFile(Report& report, FileSystem& fs, Config& config) {
   if (finding.screen == StopScreen::kNoConfig) {
     Problem(report, kConfigFileName, ": ", NotFound{cfg},
             ": a run shows its configuration screen and serves no one; "
-            "natalbox /C creates the file");
+            "the door looks for it in the directory it is started in: start "
+            "the door in its own directory, or make the file there with "
+            "natalbox /C");
     return false;
   }
   if (!finding.met() || !cfg.found()) {
@@ -407,7 +420,7 @@ bool CheckConfigFile(Report& report, FileSystem& fs, Config& config) {
   ReadFile<Config::kCount> file;
   ReadWithEnds(fs, kConfigFileName, site::kConfigRead, file);
   for (int n = 1; n <= Config::kCount; ++n) config[n] = file.lines[n];
-  ShowLineEnds(report, kConfigFileName, file, {1, 2, 3, 4, 5}, "");
+  ShowLineEnds(report, kConfigFileName, file, {1, 2, 3, 4, 5}, "", "");
   return true;
 }
 
@@ -445,7 +458,7 @@ void CheckWorkDirectory(Report& report, FileSystem& fs, const Config& config) {
   const bool logging = LoggingOn(config);
   constexpr const char* kTimeFails =
       ": a run that grants time ends with a run-time error";
-  NoteDriveLetter(report, fs, "the work path", work);
+  NoteDriveLetter(report, fs, "the work path", work, kSetAAndB);
   if (!Joinable(work, kCallersLogName)) {
     if (logging) {
       return Problem(report, "CALLERS.LOG: ", Quote{work}, " and callers.log",
@@ -508,7 +521,7 @@ void ShowDisplayDirectory(Report& report, FileSystem& fs,
   constexpr const char* kTopic = "display directory: ";
   constexpr const char* kServedFails =
       ": a served run ends with a run-time error";
-  NoteDriveLetter(report, fs, "the display path", display);
+  NoteDriveLetter(report, fs, "the display path", display, kSetAAndB);
   if (display.empty()) {
     return Problem(report, kTopic,
                    "the display path is empty and names no directory of the "
@@ -626,6 +639,12 @@ bool BeginsWithMonthDay(const Str255& date) {
          text[2] == '-' && digit(3) && digit(4);
 }
 
+// How a drop file gets its CR LF: a conversion lasts one call.
+constexpr const char* kDropFileLineEnds =
+    ": the BBS writes its drop files anew for every call, so set it to "
+    "write CR LF, or convert the file before each start of the door "
+    "(sed -i 's/$/\\r/' FILE)";
+
 // A drop file, as the run's list checks it and the run reads it.
 struct DropFile {
   int index;  // in kPrerequisites
@@ -702,7 +721,7 @@ void ShowDoorSysCaller(Report& report, const ReadFile<51>& file) {
   const int before = report.problems;
   ShowLineEnds(report, "DOOR.SYS", file,
                {kDoorSysNameLine, kDoorSysSecurityLine, kDoorSysBirthDateLine},
-               "");
+               "", kDropFileLineEnds);
   if (report.problems == before && !BeginsWithMonthDay(birth)) {
     Problem(report, "DOOR.SYS: line 32 ", Quote{birth},
             " does not begin with two digits, a hyphen and two digits: the "
@@ -734,7 +753,8 @@ void ShowSfDoorsCaller(Report& report, const ReadFile<34>& file) {
   ShowLineEnds(report, "SFDOORS.DAT", file,
                {kSfDoorsNameLine, kSfDoorsTimeLine},
                ": a grant keeps the BBS's lines in line 1 and writes the time "
-               "as line 16, after 14 empty lines");
+               "as line 16, after 14 empty lines",
+               kDropFileLineEnds);
   if (report.problems != before) return;
   if (file.count < SfDoorsLines::kCount ||
       !IsNumber(sf_lines[kSfDoorsTimeLine])) {
@@ -867,7 +887,8 @@ void ShowRunNow(Report& report, const Date& today, const Forecast& forecast,
 void CheckCaller(Report& report, FileSystem& fs, const Date& today,
                  const Str255& drop_dir, const Config* config,
                  const GiftList* list) {
-  NoteDriveLetter(report, fs, "the drop-file directory", drop_dir);
+  NoteDriveLetter(report, fs, "the drop-file directory", drop_dir,
+                  "; give the directory as this system names it");
   ReadFile<51> door_file;
   ReadFile<34> sf_file;
   Lookup door_sys;

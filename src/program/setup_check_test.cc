@@ -459,6 +459,30 @@ TEST(SetupCheckFindingsTest, NotesEachDriveLetterAndNoOtherByte) {
   }
 }
 
+// Where the drive letter names nothing, the note says how the door gets
+// there; where it names a directory, as through a C: link, it needs no fix.
+TEST(SetupCheckFindingsTest, ADriveLetterThatNamesNothingGetsItsFix) {
+  constexpr const char* kFix =
+      " on this system; set A and B to the directories as this system names "
+      "them, or make the C: link in the door's directory\n";
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "linked" : "not linked");
+    TempDir dir;
+    LayTree(dir);
+    Configure(dir, "C:\\WORK", dir.Path("display"));
+    if (linked) dir.MakeDir("door/C:/WORK");
+    HostFileSystem disk;
+    const std::string report = Report(dir, disk);
+    const size_t note = report.find("note: the work path \"C:\\WORK\"");
+    ASSERT_NE(note, std::string::npos) << report;
+    const std::string line =
+        report.substr(note, report.find('\n', note) + 1 - note);
+    EXPECT_EQ(line.ends_with(kFix), !linked) << line;
+    EXPECT_TRUE(line.ends_with("/door/C:/WORK on this system\n") || !linked)
+        << line;
+  }
+}
+
 // Line 16 as the door writes the time: digits, a minus sign before them.
 TEST(SetupCheckFindingsTest, TellsATimeLineThatIsNoNumber) {
   const struct {

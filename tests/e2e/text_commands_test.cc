@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -340,7 +343,10 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        false,
        {"problem: DOOR.SYS: its lines end in LF alone, and a line ends only "
         "at a CR: the door reads the file as one line, line 1 (its first 255 "
-        "bytes), and lines 2 to 51 as empty; the door needs CR LF line ends",
+        "bytes), and lines 2 to 51 as empty; the door needs CR LF line ends: "
+        "the BBS writes its drop files anew for every call, so set it to "
+        "write CR LF, or convert the file before each start of the door "
+        "(sed -i",
         "result: 1 problem found"},
        kNotBirthday,
        1,
@@ -586,7 +592,11 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
          ASSERT_EQ(remove(dir.Path("door/natalbox.cfg").c_str()), 0);
        },
        false,
-       {"problem: natalbox.cfg: not found (DOS error 2, file not found)",
+       {"problem: natalbox.cfg: not found (DOS error 2, file not found), "
+        "looked for as $/door/natalbox.cfg: a run shows its configuration "
+        "screen and serves no one; the door looks for it in the directory it "
+        "is started in: start the door in its own directory, or make the "
+        "file there with natalbox /C",
         "result: 1 problem found"},
        "a run now: the screen \"NATALBOX.CFG was not found!\", serving no one",
        1,
@@ -663,13 +673,17 @@ TEST(SetupCheckTest, ReportsTheSetupsThatMatterLineForLine) {
               "the extra time",
               "note: the work path \"C:\\SF\\WORK\" begins with a drive "
               "letter, which the door does not interpret: it names "
-              "$/door/C:/SF/WORK on this system",
+              "$/door/C:/SF/WORK on this system; set A and B to the "
+              "directories as this system names them, or make the C: link "
+              "in the door's directory",
               "problem: work directory: not found (DOS error 3, path not "
               "found), looked for as $/door/C:/SF/WORK: no CALLERS.LOG entry "
               "will be written",
               "note: the display path \"C:\\SF\\DISPLAY\" begins with a drive "
               "letter, which the door does not interpret: it names "
-              "$/door/C:/SF/DISPLAY on this system",
+              "$/door/C:/SF/DISPLAY on this system; set A and B to the "
+              "directories as this system names them, or make the C: link "
+              "in the door's directory",
               "problem: display directory: not found (DOS error 3, path not "
               "found), looked for as $/door/C:/SF/DISPLAY: a served run ends "
               "with a run-time error"},
@@ -818,6 +832,33 @@ TEST(SetupCheckTest, ADropDirectoryTooLongToJoinForetellsTheRunsError) {
   const PlainRun run = RunWithoutTerminal(
       {.args = {drop}, .cwd = dir.Path("door")}, std::nullopt);
   ExpectRunAsForecast(kRunNow, run, dir, before);
+}
+
+// The guide's line that gives a file CR LF line ends, as both documents
+// print it, makes an LF-only drop file one the check finds no fault in.
+TEST(SetupCheckTest, TheGuidesConversionMendsAnLfDropFile) {
+  const auto read = [](const char* name) {
+    std::ifstream file(std::string(NATALBOX_SOURCE_DIR) + "/" + name,
+                       std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  const std::string readme = read("README.md");
+  const size_t at = readme.find("`sed -i ");
+  ASSERT_NE(at, std::string::npos);
+  std::string line = readme.substr(at + 1, readme.find('`', at + 1) - at - 1);
+  EXPECT_NE(read("NATALBOX.DOC").find("     " + line + "\r\n"),
+            std::string::npos)
+      << line;
+  ASSERT_TRUE(line.ends_with(" FILE"));
+  TempDir dir;
+  LayOut(dir, {});
+  Replace(dir, "node1/DOOR.SYS", Lf(CallerDoorSys("06-15-70")).c_str());
+  line.replace(line.size() - 4, 4, "'" + dir.Path("node1/DOOR.SYS") + "'");
+  ASSERT_EQ(std::system(line.c_str()), 0) << line;
+  const PlainRun check = Check(dir, {"/T", dir.Path("node1")});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_THAT(Lines(check.out), Contains("result: no problem found"))
+      << check.out;
 }
 
 // Modes bind an ordinary user only.
