@@ -15,6 +15,7 @@
 #include "door/gift_list.h"
 #include "door/prerequisites.h"
 #include "door/run_driver.h"
+#include "door/run_steps.h"
 #include "door/time_grant.h"
 #include "support/date_text.h"
 #include "support/dos_path.h"
@@ -76,30 +77,45 @@ struct NoDirectory {
   const Lookup& itself;
 };
 
-// The steps of a run after its prerequisites, in the run's order, at which
-// the findings foresee the run's end.
-enum Step {
-  kConfigRead,
-  kListLock,
-  kListLoad,
-  kDoorSysRead,
-  kServingPaths,
-  kGrantRead,
-  kGrantWrite,
-  kPlainBulletin,
-  kColourBulletin,
-  kLogAppend,
-  kRecord,
-  kSteps
-};
+// What the findings tell of a run now, for its forecast: the end a run
+// would meet at each of its steps, status 0 where none is seen.
+class RunFacts {
+ public:
+  // The finding of one of the door's own prerequisites, as walked.
+  void Walked(Prerequisite check, const Finding& finding) {
+    start_[walked_++] = {check, finding};
+  }
+  // Met, as far as the check can tell, until walked.
+  Finding Of(Prerequisite check) const {
+    for (int i = 0; i < walked_; ++i) {
+      if (start_[i].check == check) return start_[i].finding;
+    }
+    return {};
+  }
+  ProgramEnd& At(RunStep step) { return ends_[static_cast<int>(step)]; }
+  const ProgramEnd& At(RunStep step) const {
+    return ends_[static_cast<int>(step)];
+  }
+  // A bulletin's own end, by its site.
+  ProgramEnd& Bulletin(uint16_t where) {
+    return where == site::kBulletinPlain ? plain_ : colour_;
+  }
+  const ProgramEnd& Bulletin(uint16_t where) const {
+    return where == site::kBulletinPlain ? plain_ : colour_;
+  }
 
-// What the findings tell of a run now, for its forecast.
-struct RunFacts {
-  // The door's own prerequisites as walked; unknown until walked.
-  Finding start[std::size(kPrerequisites)];
-  // The end a run would meet at each step; status 0 where none is seen.
-  ProgramEnd ends[kSteps] = {};
   bool log_found = false;  // CALLERS.LOG is there to take an entry
+
+ private:
+  struct Walk {
+    Prerequisite check;
+    Finding finding;
+  };
+  Walk start_[std::size(kPrerequisites)] = {};
+  int walked_ = 0;
+  ProgramEnd ends_[static_cast<int>(RunStep::kRecord) + 1] = {};
+  ProgramEnd plain_ = {0};
+  ProgramEnd colour_ = {0};
 };
 
 // The findings so far.
@@ -109,15 +125,21 @@ struct Report {
   RunFacts facts = {};
 };
 
-// A failure foreseen at `step`: the first one stands.
-void Foresee(Report& report, Step step, int code, uint16_t where,
-             uint16_t operation) {
-  ProgramEnd& end = report.facts.ends[step];
+// A failure foreseen at a step: the first one stands.
+void Foresee(ProgramEnd& end, int code, uint16_t where, uint16_t operation) {
   if (end.status == 0) end = {code, true, where, operation};
 }
-void ForeseeDenied(Report& report, Step step, uint16_t where,
+void Foresee(Report& report, RunStep step, int code, uint16_t where,
+             uint16_t operation) {
+  Foresee(report.facts.At(step), code, where, operation);
+}
+void ForeseeDenied(Report& report, RunStep step, uint16_t where,
                    uint16_t operation = op::kOpen) {
   Foresee(report, step, dos::kAccessDenied, where, operation);
+}
+// A bulletin's write, foreseen to fail at its site.
+void ForeseeBulletin(Report& report, uint16_t where, int code) {
+  Foresee(report.facts.Bulletin(where), code, where, op::kOpen);
 }
 
 void Put(Report& report, std::string_view text) {
@@ -392,10 +414,9 @@ void ShowLeftovers(Report& report, FileSystem& fs, std::string_view dir,
 // The configuration as the run reads it; false when a run would stop at
 // the configuration screen or fail to read it.
 bool CheckConfigFile(Report& report, FileSystem& fs, Config& config) {
-  // The run's list: the configuration's check comes after the drop files'.
   RunState unused;
-  const Finding finding = kPrerequisites[2](fs, Str255(), unused);
-  report.facts.start[2] = finding;
+  const Finding finding = FindConfigFile(fs, Str255(), unused);
+  report.facts.Walked(FindConfigFile, finding);
   const Lookup cfg = Look(fs, kConfigFileName);
   if (finding.screen == StopScreen::kNoConfig) {
     Problem(report, kConfigFileName, ": ", NotFound{cfg},
@@ -413,7 +434,7 @@ bool CheckConfigFile(Report& report, FileSystem& fs, Config& config) {
   if (!cfg.file() || !cfg.info.readable) {
     Problem(report, kConfigFileName, ": ", Path{cfg},
             cfg.file() ? " may not be read" : " is no file", kEveryRunFails);
-    ForeseeDenied(report, kConfigRead, site::kConfigRead);
+    ForeseeDenied(report, RunStep::kConfigRead, site::kConfigRead);
     return false;
   }
   Line(report, "config: ", kConfigFileName, " found as ", Path{cfg});
@@ -474,7 +495,7 @@ void CheckWorkDirectory(Report& report, FileSystem& fs, const Config& config) {
   }
   if (!dir.found()) {
     if (logging) {
-      Foresee(report, kLogAppend, dir.failure(), site::kCallersLogCheck,
+      Foresee(report, RunStep::kLogEntry, dir.failure(), site::kCallersLogCheck,
               op::kSearch);
       return Problem(report, "work directory: ", Failed{dir}, kTimeFails);
     }
@@ -488,7 +509,7 @@ void CheckWorkDirectory(Report& report, FileSystem& fs, const Config& config) {
   }
   if (!log.found()) {
     if (logging) {
-      Foresee(report, kLogAppend, log.failure(), site::kCallersLogCheck,
+      Foresee(report, RunStep::kLogEntry, log.failure(), site::kCallersLogCheck,
               op::kSearch);
       return Problem(report, "CALLERS.LOG: ", Failed{log}, kTimeFails);
     }
@@ -503,7 +524,7 @@ void CheckWorkDirectory(Report& report, FileSystem& fs, const Config& config) {
          ", the door may append to it",
          logging ? "" : "; not used while logging is off");
   } else if (logging) {
-    ForeseeDenied(report, kLogAppend,
+    ForeseeDenied(report, RunStep::kLogEntry,
                   log.info.readable ? site::kCallersLog : site::kCallersLogLock,
                   log.info.readable ? op::kOpen : op::kLock);
     Problem(report, "CALLERS.LOG: found as ", Path{log},
@@ -536,13 +557,13 @@ void ShowDisplayDirectory(Report& report, FileSystem& fs,
   }
   if (!dir.found()) {
     // The run looks for it before it serves, at the first bulletin's site.
-    Foresee(report, kServingPaths, dir.failure(), 0, op::kSearch);
+    Foresee(report, RunStep::kServingPaths, dir.failure(), 0, op::kSearch);
     return Problem(report, kTopic, Failed{dir}, kServedFails);
   }
   if (!dir.info.writable) {
     // Each fails; the caller's level decides which is written first.
-    ForeseeDenied(report, kPlainBulletin, site::kBulletinPlain);
-    ForeseeDenied(report, kColourBulletin, site::kBulletinColour);
+    ForeseeBulletin(report, site::kBulletinPlain, dos::kAccessDenied);
+    ForeseeBulletin(report, site::kBulletinColour, dos::kAccessDenied);
     return Problem(report, kTopic, Path{dir},
                    " is a directory, but the door may not create files in it",
                    kServedFails);
@@ -554,16 +575,15 @@ void ShowDisplayDirectory(Report& report, FileSystem& fs,
     const Lookup bulletin = Look(fs, (display + name).view());
     const std::string_view shown = WithoutSeparator(name);
     const bool plain = name == kPlainBulletinName;
-    const Step step = plain ? kPlainBulletin : kColourBulletin;
     const uint16_t where = plain ? site::kBulletinPlain : site::kBulletinColour;
     if (bulletin.missing()) continue;
     if (!bulletin.found()) {
       Problem(report, shown, ": ", Failed{bulletin}, kServedFails);
-      Foresee(report, step, bulletin.failure(), where, op::kOpen);
+      ForeseeBulletin(report, where, bulletin.failure());
     } else if (!bulletin.file() || !bulletin.info.replaceable) {
       Problem(report, shown, ": found as ", Path{bulletin},
               ", which the door may not replace", kServedFails);
-      ForeseeDenied(report, step, where);
+      ForeseeBulletin(report, where, dos::kAccessDenied);
     }
   }
 }
@@ -575,16 +595,17 @@ bool CheckDoorDirectory(Report& report, FileSystem& fs, const Date& today,
   constexpr const char* kTopic = "door directory: ";
   const Lookup here = Look(fs, ".");
   if (!here.found()) {
-    Foresee(report, kListLock, here.failure(), site::kGiftListLock, op::kLock);
+    Foresee(report, RunStep::kListLock, here.failure(), site::kGiftListLock,
+            op::kLock);
     return Problem(report, kTopic, Failed{here}, kEveryRunFails), false;
   }
   if (!here.info.readable) {
-    ForeseeDenied(report, kListLock, site::kGiftListLock, op::kLock);
+    ForeseeDenied(report, RunStep::kListLock, site::kGiftListLock, op::kLock);
     Problem(report, kTopic, "the door may not take its lock in ", Path{here},
             kEveryRunFails);
   }
   if (!here.info.writable) {
-    ForeseeDenied(report, kRecord, site::kGiftListWrite);
+    ForeseeDenied(report, RunStep::kRecord, site::kGiftListWrite);
     Problem(report, kTopic, "the door may not create or replace files in ",
             Path{here},
             ": a served run ends with a run-time error, and every run while ",
@@ -598,15 +619,15 @@ bool CheckDoorDirectory(Report& report, FileSystem& fs, const Date& today,
   const Lookup file = Look(fs, kGiftListFile);
   if (file.missing()) {
     if (!here.info.writable)
-      ForeseeDenied(report, kListLoad, site::kGiftListCreate);
+      ForeseeDenied(report, RunStep::kListLoad, site::kGiftListCreate);
     Line(report, kGiftListFile, ": ", NotFound{file}, ": a run creates it");
   } else if (!file.found()) {
-    Foresee(report, kListLoad, file.failure(), site::kGiftListCheck,
+    Foresee(report, RunStep::kListLoad, file.failure(), site::kGiftListCheck,
             op::kSearch);
     Problem(report, kGiftListFile, ": ", Failed{file}, kEveryRunFails);
     return false;
   } else if (!file.file() || !file.info.readable) {
-    ForeseeDenied(report, kListLoad, site::kGiftListRead);
+    ForeseeDenied(report, RunStep::kListLoad, site::kGiftListRead);
     Problem(report, kGiftListFile, ": found as ", Path{file},
             ", which the door may not read", kEveryRunFails);
     return false;
@@ -619,7 +640,7 @@ bool CheckDoorDirectory(Report& report, FileSystem& fs, const Date& today,
          current ? " (today), " : " (another day: a run starts anew), ",
          IntToText(names), names == 1 ? " name" : " names");
     if (!file.info.replaceable) {
-      ForeseeDenied(report, kRecord, site::kGiftListWrite);
+      ForeseeDenied(report, RunStep::kRecord, site::kGiftListWrite);
       Problem(report, kGiftListFile,
               ": the door may not replace it: a served run ends with a "
               "run-time error");
@@ -647,27 +668,21 @@ constexpr const char* kDropFileLineEnds =
 
 // A drop file, as the run's list checks it and the run reads it.
 struct DropFile {
-  int index;  // in kPrerequisites
+  Prerequisite find;
   std::string_view name;
   const char* shown;
   uint16_t check_site;
   uint16_t read_site;
-  Step read_step;
+  RunStep read_step;
   Str255 RunState::*path;  // where the check puts the path it joined
 };
-constexpr DropFile kDoorSysDropFile = {0,
-                                       kDoorSysFile,
-                                       "DOOR.SYS",
-                                       site::kDoorSysCheck,
-                                       site::kDoorSysRead,
-                                       kDoorSysRead,
-                                       &RunState::door_sys};
-constexpr DropFile kSfDoorsDropFile = {1,
-                                       kSfDoorsFile,
-                                       "SFDOORS.DAT",
-                                       site::kSfDoorsCheck,
-                                       site::kSfDoorsRead,
-                                       kGrantRead,
+constexpr DropFile kDoorSysDropFile = {
+    FindDoorSys,         kDoorSysFile,       "DOOR.SYS",
+    site::kDoorSysCheck, site::kDoorSysRead, RunStep::kDoorSysRead,
+    &RunState::door_sys};
+constexpr DropFile kSfDoorsDropFile = {FindSfDoors,        kSfDoorsFile,
+                                       "SFDOORS.DAT",      site::kSfDoorsCheck,
+                                       site::kSfDoorsRead, RunStep::kGrantTime,
                                        &RunState::sf_doors};
 
 // One drop file: looked for by the run's own check, then read as the run
@@ -680,21 +695,23 @@ bool ReadDropFile(Report& report, FileSystem& fs, const Str255& dir,
   const char* shown = drop_file.shown;
   const uint16_t read_site = drop_file.read_site;
   RunState run;
-  const Finding finding = kPrerequisites[drop_file.index](fs, dir, run);
-  report.facts.start[drop_file.index] = finding;
-  if (!JoinOrReport(report, shown, dir, name)) return false;
-  lookup = Look(fs, (run.*drop_file.path).view());
+  const Finding finding = drop_file.find(fs, dir, run);
+  const bool joined = JoinOrReport(report, shown, dir, name);
+  if (joined) lookup = Look(fs, (run.*drop_file.path).view());
+  // A run's own search meets what this lookup met.
+  const bool unmet = joined && finding.met() && !lookup.found();
+  report.facts.Walked(drop_file.find,
+                      unmet
+                          ? Finding{.end = {lookup.failure(), true,
+                                            drop_file.check_site, op::kSearch}}
+                          : finding);
+  if (!joined) return false;
   if (finding.screen != StopScreen::kNone) {
     Problem(report, shown, ": ", NotFound{lookup},
             ": a run shows its error screen and serves no one");
     return false;
   }
   if (!finding.met() || !lookup.found()) {
-    // A run's own search meets what this lookup met.
-    if (finding.met()) {
-      report.facts.start[drop_file.index].end = {
-          lookup.failure(), true, drop_file.check_site, op::kSearch};
-    }
     Problem(report, shown, ": ", Failed{lookup, finding.end.status},
             ": a run ends with a run-time error");
     return false;
@@ -778,42 +795,55 @@ struct Forecast {
   bool after_grant = false;  // the run had granted time when it ended
 };
 
-Forecast Foretell(const RunFacts& facts, BirthdayVerdict verdict, bool gift,
-                  const Finding& serving) {
+// The end foreseen at a step of serving: a bulletin's in the variant's
+// order; the display directory is looked for at the first one's site.
+ProgramEnd EndAt(const RunFacts& facts, RunStep step, BulletinVariant variant) {
+  const std::array<BulletinName, 2> bulletins = BulletinOrder(variant);
+  if (step == RunStep::kBulletins) {
+    for (const BulletinName& bulletin : bulletins) {
+      const ProgramEnd& end = facts.Bulletin(bulletin.site);
+      if (end.status != 0) return end;
+    }
+  }
+  ProgramEnd end = facts.At(step);
+  if (step == RunStep::kServingPaths) end.site = bulletins[0].site;
+  return end;
+}
+
+// Whether the run ends before its verdict, as the findings foresee.
+bool EndsBeforeVerdict(const RunFacts& facts) {
+  for (Prerequisite check : kPrerequisites) {
+    if (!facts.Of(check).met()) return true;
+  }
+  for (RunStep step : kJudgingSteps) {
+    if (facts.At(step).status != 0) return true;
+  }
+  return false;
+}
+
+// The run's own steps, walked in its order.
+Forecast Foretell(const RunFacts& facts, BirthdayVerdict verdict,
+                  BulletinVariant variant, const Finding& serving) {
   using Kind = Forecast::Kind;
-  for (const Finding& finding : facts.start) {
+  for (Prerequisite check : kPrerequisites) {
+    const Finding finding = facts.Of(check);
     if (finding.end.status != 0) return {Kind::kError, {}, finding.end};
     if (finding.screen != StopScreen::kNone)
       return {Kind::kScreen, finding.screen};
   }
-  for (Step step : {kConfigRead, kListLock, kListLoad, kDoorSysRead}) {
-    if (facts.ends[step].status != 0)
-      return {Kind::kError, {}, facts.ends[step]};
+  for (RunStep step : kJudgingSteps) {
+    if (facts.At(step).status != 0) return {Kind::kError, {}, facts.At(step)};
   }
   if (verdict == BirthdayVerdict::NotBirthday) return {Kind::kNotBirthday};
   if (verdict == BirthdayVerdict::AlreadyServed) return {Kind::kAlreadyServed};
   if (serving.end.status != 0) return {Kind::kError, {}, serving.end};
-  // The steps of a served run in its order: with the gift, the colour
-  // bulletin is written first.
-  const Step with_gift[] = {kServingPaths,   kGrantRead,     kGrantWrite,
-                            kColourBulletin, kPlainBulletin, kLogAppend,
-                            kRecord};
-  const Step greeting[] = {kServingPaths, kPlainBulletin, kColourBulletin,
-                           kRecord};
-  for (Step step : gift ? std::span<const Step>(with_gift)
-                        : std::span<const Step>(greeting)) {
-    ProgramEnd end = facts.ends[step];
-    if (end.status == 0) continue;
-    // The directory is looked for at the first bulletin's site.
-    if (step == kServingPaths)
-      end.site = gift ? site::kBulletinColour : site::kBulletinPlain;
-    // The grant stands once SFDOORS.DAT is rewritten: what fails after it
-    // takes it back.
-    return {Kind::kError,
-            {},
-            end,
-            gift && step != kServingPaths && step != kGrantRead &&
-                step != kGrantWrite};
+  // The grant stands once SFDOORS.DAT is rewritten: what fails after it
+  // takes it back.
+  bool granted = false;
+  for (RunStep step : ServingSteps(variant)) {
+    const ProgramEnd end = EndAt(facts, step, variant);
+    if (end.status != 0) return {Kind::kError, {}, end, granted};
+    granted = granted || step == RunStep::kGrantTime;
   }
   return {Kind::kServed};
 }
@@ -915,7 +945,7 @@ void CheckCaller(Report& report, FileSystem& fs, const Date& today,
          IntToText(TextToSaturatedInt((*config)[kMinSecurity])),
          gift ? ": the caller gets the time" : ": a greeting, no time");
     if (gift && sf_read && !sf_doors.info.replaceable) {
-      ForeseeDenied(report, kGrantWrite, site::kSfDoorsWrite);
+      ForeseeDenied(report, RunStep::kGrantTime, site::kSfDoorsWrite);
       Problem(report, "SFDOORS.DAT: the door may not replace ", Path{sf_doors},
               ": a run that grants time ends with a run-time error");
     }
@@ -925,22 +955,17 @@ void CheckCaller(Report& report, FileSystem& fs, const Date& today,
   // check cannot tell what it does.
   const RunFacts& facts = report.facts;
   const bool judged = config != nullptr && list != nullptr && door_read;
-  bool ends_before = false;
-  for (const Finding& f : facts.start) ends_before = ends_before || !f.met();
-  for (Step step : {kConfigRead, kListLock, kListLoad, kDoorSysRead})
-    ends_before = ends_before || facts.ends[step].status != 0;
-  if (!judged && !ends_before) return;
+  if (!judged && !EndsBeforeVerdict(facts)) return;
   // Not asked of Foretell when the run ends before it.
   const BirthdayVerdict verdict = judged
                                       ? JudgeBirthday(door_lines, today, *list)
                                       : BirthdayVerdict::NotBirthday;
+  const BulletinVariant variant =
+      gift ? BulletinVariant::WithGift : BulletinVariant::GreetingOnly;
   Finding serving;
-  if (judged && verdict == BirthdayVerdict::GiftDue) {
-    serving = CheckServingPaths(
-        fs, *config,
-        gift ? BulletinVariant::WithGift : BulletinVariant::GreetingOnly);
-  }
-  ShowRunNow(report, today, Foretell(facts, verdict, gift, serving), config,
+  if (judged && verdict == BirthdayVerdict::GiftDue)
+    serving = CheckServingPaths(fs, *config, variant);
+  ShowRunNow(report, today, Foretell(facts, verdict, variant, serving), config,
              gift);
 }
 
