@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -127,11 +128,29 @@ void ExpectRunAsForecast(const std::string& run_now, const PlainRun& run,
   const bool recorded =
       changed_path("door/natalbox.dat") &&
       line("door/natalbox.dat", 2) == line("node1/DOOR.SYS", 10);
-  const size_t error = run_now.find("ends with Runtime error ");
-  if (error != std::string::npos) {
-    const std::string report = run_now.substr(error + 10, 30);
-    EXPECT_EQ(run.status, std::stoi(report.substr(14, 3)));
-    EXPECT_TRUE(run.out.ends_with(report + ".\r\n"));
+  // The forecast's forms, whole: a line of any other form fails here.
+  static const std::regex error(
+      "(problem: )?a run now: ends with (Runtime error ([0-9]{3}) at "
+      "[0-9A-F]{4}:[0-9A-F]{4}) \\(DOS error [0-9]+(, [a-z ]+)?\\), (the "
+      "caller not served|the time granted and the entry logged taken back: "
+      "the caller is served on a later call)");
+  static const std::regex screen(
+      "a run now: the screen \"([^\"]+)\", serving no one");
+  static const std::regex nothing(
+      "a run now: (not the caller's birthday|the caller's birthday) \\([A-Za-z "
+      "0-9,]+, month and day [0-9]{2}-[0-9]{2}\\)(, already served today)?: "
+      "nothing is given");
+  static const std::regex served(
+      "a run now: the caller's birthday \\([A-Za-z 0-9,]+, month and day "
+      "[0-9]{2}-[0-9]{2}\\): served, (([0-9]+) seconds into SFDOORS.DAT line "
+      "16, the bulletins announcing \"[^\"]*\" minutes, (an entry in "
+      "CALLERS.LOG|no CALLERS.LOG entry \\((logging is off|the file is not "
+      "there)\\))|the bulletins wishing a happy birthday, no time), the name "
+      "put first in natalbox.dat");
+  std::smatch form;
+  if (std::regex_match(run_now, form, error)) {
+    EXPECT_EQ(run.status, std::stoi(form[3]));
+    EXPECT_TRUE(run.out.ends_with(form[2].str() + ".\r\n"));
     EXPECT_FALSE(recorded);
     // What was given is taken back.
     EXPECT_FALSE(changed_path("node1/SFDOORS.DAT"));
@@ -140,38 +159,35 @@ void ExpectRunAsForecast(const std::string& run_now, const PlainRun& run,
   }
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.find("Runtime error"), std::string::npos);
-  const size_t screen = run_now.find("the screen \"");
-  if (screen != std::string::npos) {
-    const size_t from = screen + 12;
-    EXPECT_EQ(
-        run.err.substr(0, 10 + run_now.find('"', from) - from),
-        "natalbox: " + run_now.substr(from, run_now.find('"', from) - from));
+  if (std::regex_match(run_now, form, screen)) {
+    // The screen's one line on standard error begins with its message.
+    EXPECT_TRUE(run.err.starts_with("natalbox: " + form[1].str() + " ") &&
+                run.err.ends_with("\n"))
+        << run.err;
     EXPECT_THAT(changed, ElementsAre());
     return;
   }
   EXPECT_EQ(run.err, "");
-  if (run_now.find("nothing is given") != std::string::npos) {
+  if (std::regex_match(run_now, form, nothing)) {
     for (const std::string& path : changed)
       EXPECT_EQ(path, "door/natalbox.dat");
     EXPECT_FALSE(dir.Has("display/sfbday.BBS"));
     return;
   }
-  ASSERT_NE(run_now.find("): served, "), std::string::npos);
+  ASSERT_TRUE(std::regex_match(run_now, form, served))
+      << "no form of the forecast";
   EXPECT_TRUE(recorded);
   EXPECT_TRUE(changed_path("display/sfbday.BBS"));
   EXPECT_TRUE(changed_path("display/sfbday.clr"));
-  const size_t seconds = run_now.find(" seconds into SFDOORS.DAT line 16");
-  if (seconds == std::string::npos) {
+  if (!form[2].matched) {
     EXPECT_FALSE(changed_path("node1/SFDOORS.DAT"));
   } else {
-    const size_t from = run_now.find("served, ") + 8;
     const std::vector<std::string> sf =
         DoorLinesOf(dir.Read("node1/SFDOORS.DAT"));
     ASSERT_GE(sf.size(), 16u);
-    EXPECT_EQ(sf[15], run_now.substr(from, seconds - from));
+    EXPECT_EQ(sf[15], form[2].str());
   }
-  const bool entry =
-      run_now.find(", an entry in CALLERS.LOG") != std::string::npos;
+  const bool entry = form[3] == "an entry in CALLERS.LOG";
   EXPECT_EQ(changed_path("work/CALLERS.LOG"), entry);
   if (entry) {
     EXPECT_THAT(dir.Read("work/CALLERS.LOG"),
