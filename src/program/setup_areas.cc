@@ -1,10 +1,9 @@
 #include "program/setup_areas.h"
 
-#include <algorithm>
-
 #include "bulletin/bulletin_sites.h"
 #include "bulletin/bulletins.h"
 #include "door/callers_log.h"
+#include "door/door_sites.h"
 #include "door/gift_list.h"
 #include "door/prerequisites.h"
 #include "door/run_steps.h"
@@ -17,6 +16,7 @@
 #include "support/number_text.h"
 #include "support/runtime_error.h"
 #include "support/text_file.h"
+
 namespace setup_check {
 namespace {
 

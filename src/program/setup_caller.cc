@@ -4,6 +4,7 @@
 
 #include "bulletin/bulletins.h"
 #include "door/birthday_check.h"
+#include "door/door_sites.h"
 #include "door/drop_files.h"
 #include "door/prerequisites.h"
 #include "door/run_driver.h"
@@ -16,6 +17,7 @@
 #include "support/date_text.h"
 #include "support/number_text.h"
 #include "support/runtime_error.h"
+
 namespace setup_check {
 namespace {
 

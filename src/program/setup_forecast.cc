@@ -8,6 +8,7 @@
 #include "door/time_grant.h"
 #include "support/date_text.h"
 #include "support/number_text.h"
+
 namespace setup_check {
 namespace {
 
