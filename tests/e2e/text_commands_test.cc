@@ -893,6 +893,39 @@ TEST(SetupCheckTest, FindsWhatTheDoorsUserMayNotDo) {
                1,
                5,
                false});
+  // A greeting writes the plain bulletin first, and fails there.
+  ExpectSetup(
+      {"an unwritable display directory, a greeting, as an ordinary "
+       "user",
+       [](const TempDir& dir) {
+         dir.SetMode("display", 0555);
+         std::vector<std::string> lines = CallerDoorSys("06-15-70");
+         lines[14] = "1";
+         Replace(dir, "node1/DOOR.SYS", CrLf(lines).c_str());
+       },
+       true,
+       {"caller: level 1 is below the minimum 10: a greeting, no time",
+        "result: 1 problem found"},
+       "a run now: ends with Runtime error 005 at 0210:0001 (DOS error "
+       "5, access denied), the caller not served",
+       1,
+       5,
+       false});
+  // The entry comes after both bulletins, and takes the grant back.
+  ExpectSetup(
+      {"a read-only CALLERS.LOG, as an ordinary user",
+       [](const TempDir& dir) { dir.SetMode("work/CALLERS.LOG", 0444); },
+       true,
+       {"problem: CALLERS.LOG: found as $/work/CALLERS.LOG, but the "
+        "door may not read and write it: a run that grants time ends "
+        "with a run-time error",
+        "result: 1 problem found"},
+       "a run now: ends with Runtime error 005 at 0150:0001 (DOS error "
+       "5, access denied), the time granted and the entry logged "
+       "taken back: the caller is served on a later call",
+       1,
+       5,
+       true});
   // The lock is taken by opening the directory, which needs it readable;
   // the door's files are still found by their names.
   const std::vector<std::string> lines = ExpectSetup(
