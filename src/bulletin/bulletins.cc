@@ -44,27 +44,26 @@ struct BulletinFile {
 // too, so that a name too long to join is reported at the first file.
 std::array<BulletinFile, 2> BulletinFiles(BulletinVariant variant,
                                           const BulletinSettings& settings) {
-  struct Name {
-    std::string_view name;
-    uint16_t site;
-    const BulletinBody* body;
-  };
   const bool greeting = variant == BulletinVariant::GreetingOnly;
   const BulletinTexts& texts = greeting ? kGreetingOnlyTexts : kWithGiftTexts;
-  const Name plain = {kPlainBulletinName, site::kBulletinPlain, &texts.plain};
-  const Name colour = {kColourBulletinName, site::kBulletinColour,
-                       &texts.colour};
   std::array<BulletinFile, 2> files;
-  const Name* order[2] = {greeting ? &plain : &colour,
-                          greeting ? &colour : &plain};
-  for (int i = 0; i < 2; ++i) {
-    files[i] = {JoinPath(settings.display_path, order[i]->name, order[i]->site),
-                order[i]->site, order[i]->body};
+  int i = 0;
+  for (const BulletinName& file : BulletinOrder(variant)) {
+    files[i++] = {
+        JoinPath(settings.display_path, file.name, file.site), file.site,
+        file.name == kPlainBulletinName ? &texts.plain : &texts.colour};
   }
   return files;
 }
 
 }  // namespace
+
+std::array<BulletinName, 2> BulletinOrder(BulletinVariant variant) {
+  const BulletinName plain = {kPlainBulletinName, site::kBulletinPlain};
+  const BulletinName colour = {kColourBulletinName, site::kBulletinColour};
+  if (variant == BulletinVariant::GreetingOnly) return {plain, colour};
+  return {colour, plain};
+}
 
 void WriteBulletins(FileSystem& fs, BulletinVariant variant,
                     const BulletinSettings& settings) {

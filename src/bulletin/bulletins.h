@@ -1,6 +1,8 @@
 #ifndef NATALBOX_BULLETIN_BULLETINS_H_
 #define NATALBOX_BULLETIN_BULLETINS_H_
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "base/str255.h"
@@ -17,6 +19,15 @@ struct BulletinSettings {
   Str255 display_path;
   Str255 extra_minutes;
 };
+
+// One of the two files, as the run names it and reports its failures.
+struct BulletinName {
+  std::string_view name;
+  uint16_t site;
+};
+// The two files in the order the variant writes them: a greeting's plain
+// one first, the gift's colour one.
+std::array<BulletinName, 2> BulletinOrder(BulletinVariant variant);
 
 // Writes "sfbday.BBS" and "sfbday.clr" under the display path, each
 // complete and closed before the next is opened.

@@ -1,11 +1,14 @@
 #include "door/run_driver.h"
 
+#include <optional>
+
 #include "bulletin/bulletins.h"
 #include "config/config_file.h"
 #include "door/birthday_check.h"
 #include "door/callers_log.h"
 #include "door/gift_list.h"
 #include "door/prerequisites.h"
+#include "door/run_steps.h"
 #include "door/time_grant.h"
 #include "host/signals.h"
 #include "support/runtime_error.h"
@@ -23,54 +26,89 @@ void WithoutReport(Step step) {
   }
 }
 
-// A time grant stands only with the caller recorded: a failure on the way
-// takes back the grant and the log entry before the run ends with its
-// report, so that the next call serves the caller once, whole. Bulletins
-// already written stay; every served call replaces them.
-void ServeWithTime(FileSystem& fs, const Date& today, RunState& run,
-                   const BulletinSettings& bulletin) {
+// A run as it goes: what its steps give the later ones.
+struct Run {
+  Console& console;
+  FileSystem& fs;
+  const Date& today;
+  RunState& state;
+  // Held to the end of the run, when the handle goes.
+  std::optional<FileHandle> list_lock = {};
+  BirthdayVerdict verdict = BirthdayVerdict::NotBirthday;
+  BulletinVariant variant = BulletinVariant::GreetingOnly;
   // A hang-up or any other ending signal between the grant and the record
-  // would leave the caller to be served again: it ends the run once the
-  // gift is whole or taken back.
-  const EndingSignalHold hold;
-  TimeGrant grant;
-  LoggedEntry entry;
+  // would leave the caller to be served again: it ends the run once the gift
+  // is whole or taken back.
+  std::optional<EndingSignalHold> hold = {};
+  TimeGrant grant = {};
+  SfDoorsLines sf_doors_lines = {};
+  LoggedEntry entry = {};
   bool recording = false;
-  try {
-    const SfDoorsLines sf_doors_lines =
-        GrantTime(fs, run.sf_doors, run.config, grant);
-    WriteBulletins(fs, BulletinVariant::WithGift, bulletin);
-    AppendCallersLog(fs, run.config, sf_doors_lines[kSfDoorsNameLine], entry);
-    recording = true;
-    RecordRecipient(fs, today, run.gift_list, run.door_lines[kDoorSysNameLine]);
-  } catch (const ProgramEnd&) {
-    // A list that failed only after it took the old one's place records the
-    // caller: the gift is then given whole.
-    bool recorded = false;
-    if (recording) {
-      WithoutReport([&] { recorded = ListHolds(fs, run.gift_list); });
-    }
-    if (!recorded) {
-      WithoutReport([&] { TakeBackCallersLog(fs, entry); });
-      WithoutReport([&] { TakeBackTime(fs, run.sf_doors, grant); });
-    }
-    throw;
+};
+
+void Perform(RunStep step, Run& run) {
+  FileSystem& fs = run.fs;
+  RunState& state = run.state;
+  switch (step) {
+    case RunStep::kConfigRead:
+      return LoadConfig(fs, state.config);
+    case RunStep::kListLock:
+      run.list_lock.emplace(LockGiftList(fs));
+      return;
+    case RunStep::kListLoad:
+      return LoadGiftList(fs, run.today, state.gift_list);
+    case RunStep::kDoorSysRead:
+      run.verdict = CheckBirthday(run.console, fs, run.today, state.door_sys,
+                                  state.gift_list, state.door_lines);
+      return;
+    case RunStep::kServingPaths:
+      // Paths that cannot serve are found before the time is granted.
+      return EndOnError(CheckServingPaths(fs, state.config, run.variant));
+    case RunStep::kGrantTime:
+      run.hold.emplace();
+      run.sf_doors_lines =
+          GrantTime(fs, state.sf_doors, state.config, run.grant);
+      return;
+    case RunStep::kBulletins:
+      return WriteBulletins(
+          fs, run.variant,
+          {state.config[kDisplayPath], state.config[kExtraMinutes]});
+    case RunStep::kLogEntry:
+      // The log records gifts of time: no entry for a greeting alone.
+      return AppendCallersLog(fs, state.config,
+                              run.sf_doors_lines[kSfDoorsNameLine], run.entry);
+    case RunStep::kRecord:
+      // The list is updated last, so a failure before it leaves the caller
+      // to be served again on the next call.
+      run.recording = true;
+      return RecordRecipient(fs, run.today, state.gift_list,
+                             state.door_lines[kDoorSysNameLine]);
   }
 }
 
-// The list is updated last, so a failure before it leaves the caller to be
-// served again on the next call.
-void ServeCaller(FileSystem& fs, const Date& today, RunState& run) {
-  const BulletinVariant variant = ServedVariant(run.door_lines, run.config);
-  // Paths that cannot serve are found before the time is granted.
-  EndOnError(CheckServingPaths(fs, run.config, variant));
-  const BulletinSettings bulletin = {run.config[kDisplayPath],
-                                     run.config[kExtraMinutes]};
-  if (variant == BulletinVariant::WithGift)
-    return ServeWithTime(fs, today, run, bulletin);
-  // The log records gifts of time: no entry for a greeting alone.
-  WriteBulletins(fs, variant, bulletin);
-  RecordRecipient(fs, today, run.gift_list, run.door_lines[kDoorSysNameLine]);
+// A time grant stands only with the caller recorded: a failure after it
+// takes back the grant and the log entry before the run ends with its
+// report, so that the next call serves the caller once, whole. Bulletins
+// already written stay; every served call replaces them.
+void ServeCaller(Run& run) {
+  run.variant = ServedVariant(run.state.door_lines, run.state.config);
+  try {
+    for (RunStep step : ServingSteps(run.variant)) Perform(step, run);
+  } catch (const ProgramEnd&) {
+    if (!run.hold) throw;
+    FileSystem& fs = run.fs;
+    // A list that failed only after it took the old one's place records the
+    // caller: the gift is then given whole.
+    bool recorded = false;
+    if (run.recording) {
+      WithoutReport([&] { recorded = ListHolds(fs, run.state.gift_list); });
+    }
+    if (!recorded) {
+      WithoutReport([&] { TakeBackCallersLog(fs, run.entry); });
+      WithoutReport([&] { TakeBackTime(fs, run.state.sf_doors, run.grant); });
+    }
+    throw;
+  }
 }
 
 }  // namespace
@@ -82,13 +120,8 @@ BulletinVariant ServedVariant(const DoorLines& door_lines,
 }
 
 void RunCheckedDoor(Console& console, FileSystem& fs, const Date& today,
-                    RunState& run) {
-  LoadConfig(fs, run.config);
-  // Held to the end of the run, when the handle goes.
-  const FileHandle list_lock = LockGiftList(fs);
-  LoadGiftList(fs, today, run.gift_list);
-  if (CheckBirthday(console, fs, today, run.door_sys, run.gift_list,
-                    run.door_lines) == BirthdayVerdict::GiftDue) {
-    ServeCaller(fs, today, run);
-  }
+                    RunState& state) {
+  Run run{console, fs, today, state};
+  for (RunStep step : kJudgingSteps) Perform(step, run);
+  if (run.verdict == BirthdayVerdict::GiftDue) ServeCaller(run);
 }

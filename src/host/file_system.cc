@@ -518,36 +518,40 @@ int HostFileSystem::FindLeftovers(std::string_view dir, LeftoverFile* found,
   path[len + 1] = '\0';
   // The setup check's own listing, not the run's: what a killed run left
   // is never one of the resolver's names.
-  DIR* listing = opendir(path);
-  if (listing == nullptr) return HostErrorToDos(errno, HostOp::kOpen);
+  const int fd = Sys(open, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return HostErrorToDos(errno, HostOp::kOpen);
   // The new files are named by kTempName: its fixed part, then six others.
   constexpr size_t kFixed = sizeof kTempName - 1 - 6;
   const time_t now = time(nullptr);
   int err = dos::kOk;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(listing);
-    if (entry == nullptr) {
-      if (errno != 0) err = HostErrorToDos(errno, HostOp::kRead);
+  alignas(dirent64) char records[8192];
+  for (ssize_t n; err == dos::kOk &&
+                  (n = Sys(getdents64, fd, records, sizeof records)) != 0;) {
+    if (n < 0) {
+      err = HostErrorToDos(errno, HostOp::kRead);
       break;
     }
-    const char* name = entry->d_name;
-    if (*count == max || strlen(name) != sizeof kTempName - 1 ||
-        strncmp(name, kTempName, kFixed) != 0)
-      continue;
-    memcpy(path + len + 1, name, sizeof kTempName);
-    struct stat st;
-    if (Sys(lstat, path, &st) != 0) {
-      // Removed since it was listed: no longer left over.
-      if (errno == ENOENT) continue;
-      err = HostErrorToDos(errno, HostOp::kOpen);
-      break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(records + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (*count == max || strlen(name) != sizeof kTempName - 1 ||
+          strncmp(name, kTempName, kFixed) != 0)
+        continue;
+      memcpy(path + len + 1, name, sizeof kTempName);
+      struct stat st;
+      if (Sys(lstat, path, &st) != 0) {
+        // Removed since it was listed: no longer left over.
+        if (errno == ENOENT) continue;
+        err = HostErrorToDos(errno, HostOp::kOpen);
+        break;
+      }
+      LeftoverFile& file = found[(*count)++];
+      memcpy(file.name, name, sizeof kTempName);
+      // A clock set back since makes a file of the future: no age yet.
+      file.age_seconds = std::max<long long>(0, now - st.st_mtime);
     }
-    LeftoverFile& file = found[(*count)++];
-    memcpy(file.name, name, sizeof kTempName);
-    // A clock set back since makes a file of the future: no age yet.
-    file.age_seconds = std::max<long long>(0, now - st.st_mtime);
   }
-  closedir(listing);
+  CloseFd(fd);
   return err;
 }

@@ -16,11 +16,14 @@ constexpr int kHostPathMax = 4096;
 constexpr int kHostNameMax = 255;
 // Whether a DOS path's drive letter names a drive of the host's own.
 constexpr bool kHostDriveLetters = true;
+// What ends each directory of a host path.
+constexpr char kHostSeparator = '\\';
 #endif
 #ifndef _WIN32
 constexpr int kHostPathMax = PATH_MAX;
 constexpr int kHostNameMax = NAME_MAX;
 constexpr bool kHostDriveLetters = false;
+constexpr char kHostSeparator = '/';
 #endif
 
 // What a lookup finds, for a report on the setup: what the program would

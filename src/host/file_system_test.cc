@@ -591,6 +591,60 @@ TEST(LeftoverTest, FindsTheNewFilesOfReplacementsWithTheirAge) {
   EXPECT_EQ(count, 0);
 }
 
+// A file dated in the future, by a clock set back since, is of no age yet.
+TEST(LeftoverTest, AFileOfTheFutureIsNoOlderThanNow) {
+  HostFileSystem files;
+  TempDir dir;
+  dir.Write("node/.natalbox-AbC123", "");
+  const time_t tomorrow = time(nullptr) + 86400;
+  const struct timespec times[2] = {{tomorrow, 0}, {tomorrow, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, "node/.natalbox-AbC123", times, 0), 0);
+  LeftoverFile found[1];
+  int count = -1;
+  ASSERT_EQ(files.FindLeftovers("node", found, 1, &count), dos::kOk);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(found[0].age_seconds, 0);
+}
+
+// The listing is the host's own: an interrupted call made again, a failed
+// one its code.
+TEST(LeftoverTest, TheListingRetriesAnInterruptionAndReportsAFailure) {
+  TempDir dir;
+  dir.Write("node/.natalbox-AbC123", "");
+  for (const char* call : {"open", "getdents64", "lstat"}) {
+    SCOPED_TRACE(call);
+    HostFileSystem files;
+    LeftoverFile found[2];
+    int count = -1;
+    injected = {.interrupted = call};
+    const int code = files.FindLeftovers("node", found, 2, &count);
+    const int interruptions = injected.interruptions;
+    injected = {};
+    EXPECT_EQ(code, dos::kOk);
+    EXPECT_EQ(count, 1);
+    EXPECT_GT(interruptions, 0);
+  }
+  const struct {
+    const char* what;
+    Injected fault;
+    int code;
+  } cases[] = {
+      {"opening the listing", {.listing_open_errno = EACCES}, 5},
+      {"reading the listing", {.listing_read_errno = EIO}, 161},
+      {"looking at a leftover", {.lstat_errno = EACCES}, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostFileSystem files;
+    injected = c.fault;
+    injected.path = "node/";
+    LeftoverFile found[2];
+    int count = -1;
+    EXPECT_EQ(files.FindLeftovers("node", found, 2, &count), c.code);
+    injected = {};
+  }
+}
+
 TEST(ReplaceTest, TheSignalMaskIsAsItWas) {
   HostFileSystem files;
   TempDir dir;

@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -124,11 +128,29 @@ void ExpectRunAsForecast(const std::string& run_now, const PlainRun& run,
   const bool recorded =
       changed_path("door/natalbox.dat") &&
       line("door/natalbox.dat", 2) == line("node1/DOOR.SYS", 10);
-  const size_t error = run_now.find("ends with Runtime error ");
-  if (error != std::string::npos) {
-    const std::string report = run_now.substr(error + 10, 30);
-    EXPECT_EQ(run.status, std::stoi(report.substr(14, 3)));
-    EXPECT_TRUE(run.out.ends_with(report + ".\r\n"));
+  // The forecast's forms, whole: a line of any other form fails here.
+  static const std::regex error(
+      "(problem: )?a run now: ends with (Runtime error ([0-9]{3}) at "
+      "[0-9A-F]{4}:[0-9A-F]{4}) \\(DOS error [0-9]+(, [a-z ]+)?\\), (the "
+      "caller not served|the time granted and the entry logged taken back: "
+      "the caller is served on a later call)");
+  static const std::regex screen(
+      "a run now: the screen \"([^\"]+)\", serving no one");
+  static const std::regex nothing(
+      "a run now: (not the caller's birthday|the caller's birthday) \\([A-Za-z "
+      "0-9,]+, month and day [0-9]{2}-[0-9]{2}\\)(, already served today)?: "
+      "nothing is given");
+  static const std::regex served(
+      "a run now: the caller's birthday \\([A-Za-z 0-9,]+, month and day "
+      "[0-9]{2}-[0-9]{2}\\): served, (([0-9]+) seconds into SFDOORS.DAT line "
+      "16, the bulletins announcing \"[^\"]*\" minutes, (an entry in "
+      "CALLERS.LOG|no CALLERS.LOG entry \\((logging is off|the file is not "
+      "there)\\))|the bulletins wishing a happy birthday, no time), the name "
+      "put first in natalbox.dat");
+  std::smatch form;
+  if (std::regex_match(run_now, form, error)) {
+    EXPECT_EQ(run.status, std::stoi(form[3]));
+    EXPECT_TRUE(run.out.ends_with(form[2].str() + ".\r\n"));
     EXPECT_FALSE(recorded);
     // What was given is taken back.
     EXPECT_FALSE(changed_path("node1/SFDOORS.DAT"));
@@ -137,38 +159,35 @@ void ExpectRunAsForecast(const std::string& run_now, const PlainRun& run,
   }
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.find("Runtime error"), std::string::npos);
-  const size_t screen = run_now.find("the screen \"");
-  if (screen != std::string::npos) {
-    const size_t from = screen + 12;
-    EXPECT_EQ(
-        run.err.substr(0, 10 + run_now.find('"', from) - from),
-        "natalbox: " + run_now.substr(from, run_now.find('"', from) - from));
+  if (std::regex_match(run_now, form, screen)) {
+    // The screen's one line on standard error begins with its message.
+    EXPECT_TRUE(run.err.starts_with("natalbox: " + form[1].str() + " ") &&
+                run.err.ends_with("\n"))
+        << run.err;
     EXPECT_THAT(changed, ElementsAre());
     return;
   }
   EXPECT_EQ(run.err, "");
-  if (run_now.find("nothing is given") != std::string::npos) {
+  if (std::regex_match(run_now, form, nothing)) {
     for (const std::string& path : changed)
       EXPECT_EQ(path, "door/natalbox.dat");
     EXPECT_FALSE(dir.Has("display/sfbday.BBS"));
     return;
   }
-  ASSERT_NE(run_now.find("): served, "), std::string::npos);
+  ASSERT_TRUE(std::regex_match(run_now, form, served))
+      << "no form of the forecast";
   EXPECT_TRUE(recorded);
   EXPECT_TRUE(changed_path("display/sfbday.BBS"));
   EXPECT_TRUE(changed_path("display/sfbday.clr"));
-  const size_t seconds = run_now.find(" seconds into SFDOORS.DAT line 16");
-  if (seconds == std::string::npos) {
+  if (!form[2].matched) {
     EXPECT_FALSE(changed_path("node1/SFDOORS.DAT"));
   } else {
-    const size_t from = run_now.find("served, ") + 8;
     const std::vector<std::string> sf =
         DoorLinesOf(dir.Read("node1/SFDOORS.DAT"));
     ASSERT_GE(sf.size(), 16u);
-    EXPECT_EQ(sf[15], run_now.substr(from, seconds - from));
+    EXPECT_EQ(sf[15], form[2].str());
   }
-  const bool entry =
-      run_now.find(", an entry in CALLERS.LOG") != std::string::npos;
+  const bool entry = form[3] == "an entry in CALLERS.LOG";
   EXPECT_EQ(changed_path("work/CALLERS.LOG"), entry);
   if (entry) {
     EXPECT_THAT(dir.Read("work/CALLERS.LOG"),
@@ -204,6 +223,11 @@ std::vector<std::string> ExpectSetup(const SetupCase& c) {
       lines.begin(), lines.end(),
       [](const std::string& line) { return line.starts_with("problem: "); });
   EXPECT_EQ(problems != 0, c.status == 1);
+  EXPECT_THAT(
+      lines, Contains(problems == 0 ? "result: no problem found"
+                                    : "result: " + std::to_string(problems) +
+                                          (problems == 1 ? " problem found"
+                                                         : " problems found")));
   const auto forecasts =
       std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("a run now: ") != std::string::npos;
@@ -335,7 +359,10 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
        false,
        {"problem: DOOR.SYS: its lines end in LF alone, and a line ends only "
         "at a CR: the door reads the file as one line, line 1 (its first 255 "
-        "bytes), and lines 2 to 51 as empty; the door needs CR LF line ends",
+        "bytes), and lines 2 to 51 as empty; the door needs CR LF line ends: "
+        "the BBS writes its drop files anew for every call, so set it to "
+        "write CR LF, or convert the file before each start of the door "
+        "(sed -i",
         "result: 1 problem found"},
        kNotBirthday,
        1,
@@ -581,7 +608,11 @@ TEST(SetupCheckTest, FindsWhatADoorRunWouldMeet) {
          ASSERT_EQ(remove(dir.Path("door/natalbox.cfg").c_str()), 0);
        },
        false,
-       {"problem: natalbox.cfg: not found (DOS error 2, file not found)",
+       {"problem: natalbox.cfg: not found (DOS error 2, file not found), "
+        "looked for as $/door/natalbox.cfg: a run shows its configuration "
+        "screen and serves no one; the door looks for it in the directory it "
+        "is started in: start the door in its own directory, or make the "
+        "file there with natalbox /C",
         "result: 1 problem found"},
        "a run now: the screen \"NATALBOX.CFG was not found!\", serving no one",
        1,
@@ -658,13 +689,17 @@ TEST(SetupCheckTest, ReportsTheSetupsThatMatterLineForLine) {
               "the extra time",
               "note: the work path \"C:\\SF\\WORK\" begins with a drive "
               "letter, which the door does not interpret: it names "
-              "$/door/C:/SF/WORK on this system",
+              "$/door/C:/SF/WORK on this system; set A and B to the "
+              "directories as this system names them, or make the C: link "
+              "in the door's directory",
               "problem: work directory: not found (DOS error 3, path not "
               "found), looked for as $/door/C:/SF/WORK: no CALLERS.LOG entry "
               "will be written",
               "note: the display path \"C:\\SF\\DISPLAY\" begins with a drive "
               "letter, which the door does not interpret: it names "
-              "$/door/C:/SF/DISPLAY on this system",
+              "$/door/C:/SF/DISPLAY on this system; set A and B to the "
+              "directories as this system names them, or make the C: link "
+              "in the door's directory",
               "problem: display directory: not found (DOS error 3, path not "
               "found), looked for as $/door/C:/SF/DISPLAY: a served run ends "
               "with a run-time error"},
@@ -807,10 +842,39 @@ TEST(SetupCheckTest, ADropDirectoryTooLongToJoinForetellsTheRunsError) {
       "not found), the caller not served";
   EXPECT_THAT(lines, Contains(kRunNow));
   EXPECT_THAT(lines, Not(Contains(HasSubstr("caller: "))));
+  // Each file once, and the forecast not again.
+  EXPECT_THAT(lines, Contains("result: 2 problems found"));
   const Tree before = e2e::Snapshot(dir);
   const PlainRun run = RunWithoutTerminal(
       {.args = {drop}, .cwd = dir.Path("door")}, std::nullopt);
   ExpectRunAsForecast(kRunNow, run, dir, before);
+}
+
+// The guide's line that gives a file CR LF line ends, as both documents
+// print it, makes an LF-only drop file one the check finds no fault in.
+TEST(SetupCheckTest, TheGuidesConversionMendsAnLfDropFile) {
+  const auto read = [](const char* name) {
+    std::ifstream file(std::string(NATALBOX_SOURCE_DIR) + "/" + name,
+                       std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  const std::string readme = read("README.md");
+  const size_t at = readme.find("`sed -i ");
+  ASSERT_NE(at, std::string::npos);
+  std::string line = readme.substr(at + 1, readme.find('`', at + 1) - at - 1);
+  EXPECT_NE(read("NATALBOX.DOC").find("     " + line + "\r\n"),
+            std::string::npos)
+      << line;
+  ASSERT_TRUE(line.ends_with(" FILE"));
+  TempDir dir;
+  LayOut(dir, {});
+  Replace(dir, "node1/DOOR.SYS", Lf(CallerDoorSys("06-15-70")).c_str());
+  line.replace(line.size() - 4, 4, "'" + dir.Path("node1/DOOR.SYS") + "'");
+  ASSERT_EQ(std::system(line.c_str()), 0) << line;
+  const PlainRun check = Check(dir, {"/T", dir.Path("node1")});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_THAT(Lines(check.out), Contains("result: no problem found"))
+      << check.out;
 }
 
 // Modes bind an ordinary user only.
@@ -829,6 +893,39 @@ TEST(SetupCheckTest, FindsWhatTheDoorsUserMayNotDo) {
                1,
                5,
                false});
+  // A greeting writes the plain bulletin first, and fails there.
+  ExpectSetup(
+      {"an unwritable display directory, a greeting, as an ordinary "
+       "user",
+       [](const TempDir& dir) {
+         dir.SetMode("display", 0555);
+         std::vector<std::string> lines = CallerDoorSys("06-15-70");
+         lines[14] = "1";
+         Replace(dir, "node1/DOOR.SYS", CrLf(lines).c_str());
+       },
+       true,
+       {"caller: level 1 is below the minimum 10: a greeting, no time",
+        "result: 1 problem found"},
+       "a run now: ends with Runtime error 005 at 0210:0001 (DOS error "
+       "5, access denied), the caller not served",
+       1,
+       5,
+       false});
+  // The entry comes after both bulletins, and takes the grant back.
+  ExpectSetup(
+      {"a read-only CALLERS.LOG, as an ordinary user",
+       [](const TempDir& dir) { dir.SetMode("work/CALLERS.LOG", 0444); },
+       true,
+       {"problem: CALLERS.LOG: found as $/work/CALLERS.LOG, but the "
+        "door may not read and write it: a run that grants time ends "
+        "with a run-time error",
+        "result: 1 problem found"},
+       "a run now: ends with Runtime error 005 at 0150:0001 (DOS error "
+       "5, access denied), the time granted and the entry logged "
+       "taken back: the caller is served on a later call",
+       1,
+       5,
+       true});
   // The lock is taken by opening the directory, which needs it readable;
   // the door's files are still found by their names.
   const std::vector<std::string> lines = ExpectSetup(

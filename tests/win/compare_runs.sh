@@ -108,6 +108,9 @@ new_case "$today" 'printf "garbage\r\n" >SF/NATALBOX/natalbox.dat'
 run_both "a list of another day" 'C:\SF\NODE1'
 new_case "$today" :
 host_paths=1 run_both "/T" /T 'C:\SF\NODE1'
+# Each leftover under its own directory, aged alike.
+new_case "$today" 'for d in NODE1 DISPLAY NATALBOX; do touch -d "3 days ago" SF/$d/.natalbox-1a2b-5; done'
+host_paths=1 run_both "/T, files a killed run left" /T 'C:\SF\NODE1'
 new_case 01-01 'rm SF/WORK/CALLERS.LOG'
 host_paths=1 run_both "/T, not the birthday, no CALLERS.LOG" /T 'C:\SF\NODE1'
 keys='a\\BBS\\WORK\r\x1bOB\x1b[A\x1b' run_both "/C, a setting edited" /C

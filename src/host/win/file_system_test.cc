@@ -211,6 +211,27 @@ TEST_F(WinFileSystemTest, LeftoversAreTheNewFilesOfReplacements) {
   EXPECT_EQ(count, 0);
 }
 
+// A file dated in the future, by a clock set back since, is of no age yet.
+TEST_F(WinFileSystemTest, ALeftoverOfTheFutureIsNoOlderThanNow) {
+  Put(".natalbox-1a2b-3f", "x");
+  const HANDLE left =
+      CreateFileA(Path(".natalbox-1a2b-3f").c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(left, INVALID_HANDLE_VALUE);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER then = {{now.dwLowDateTime, now.dwHighDateTime}};
+  then.QuadPart += 86400ull * 10'000'000;
+  const FILETIME written = {then.LowPart, then.HighPart};
+  ASSERT_TRUE(SetFileTime(left, nullptr, nullptr, &written));
+  CloseHandle(left);
+  LeftoverFile found[1];
+  int count = -1;
+  ASSERT_EQ(fs_.FindLeftovers(dir_, found, 1, &count), dos::kOk);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(found[0].age_seconds, 0);
+}
+
 TEST_F(WinFileSystemTest, AppendsLandAtTheEndUntilASeek) {
   Put("CALLERS.LOG", "one\r\n\x1a");
   int h = -1;
