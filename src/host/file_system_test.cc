@@ -523,7 +523,7 @@ TEST(PathResolutionTest, AComponentOf255BytesResolves) {
   EXPECT_EQ(Reach(files, (longest + "\\" + longest + "n").c_str()), "error 3");
 }
 
-// The new file waits beside its target under the name the README tells a
+// The new file waits beside its target under the name NATALBOX.DOC tells a
 // sysop to look for, and nothing of it is left after the close.
 TEST(ReplaceTest, TheNewFileIsNamedForTheSysopInTheTargetsDirectory) {
   HostFileSystem files;

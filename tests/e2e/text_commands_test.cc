@@ -850,21 +850,18 @@ TEST(SetupCheckTest, ADropDirectoryTooLongToJoinForetellsTheRunsError) {
   ExpectRunAsForecast(kRunNow, run, dir, before);
 }
 
-// The guide's line that gives a file CR LF line ends, as both documents
-// print it, makes an LF-only drop file one the check finds no fault in.
+// The guide's line that gives a file CR LF line ends, as NATALBOX.DOC
+// prints it, makes an LF-only drop file one the check finds no fault in.
 TEST(SetupCheckTest, TheGuidesConversionMendsAnLfDropFile) {
   const auto read = [](const char* name) {
     std::ifstream file(std::string(NATALBOX_SOURCE_DIR) + "/" + name,
                        std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
   };
-  const std::string readme = read("README.md");
-  const size_t at = readme.find("`sed -i ");
+  const std::string doc = read("NATALBOX.DOC");
+  const size_t at = doc.find("\r\n     sed -i ");
   ASSERT_NE(at, std::string::npos);
-  std::string line = readme.substr(at + 1, readme.find('`', at + 1) - at - 1);
-  EXPECT_NE(read("NATALBOX.DOC").find("     " + line + "\r\n"),
-            std::string::npos)
-      << line;
+  std::string line = doc.substr(at + 7, doc.find("\r\n", at + 7) - at - 7);
   ASSERT_TRUE(line.ends_with(" FILE"));
   TempDir dir;
   LayOut(dir, {});

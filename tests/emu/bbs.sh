@@ -35,15 +35,15 @@ scratch=$(mktemp -d -t natalbox-emu-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
 
-# The README's guide from a DOS BBS; its indented lines are its command
-# lines, which the groups run as they stand there, on the scratch BBS's paths.
-guide=$(sed -n '/^### From a DOS BBS under dosemu2 or DOSBox-X$/,/^### /p' \
-  "$(dirname "$0")/../../README.md")
+# The sysop's guide from a DOS BBS; its command lines are the ones the
+# groups run, as they stand there, on the scratch BBS's paths.
+source "$(dirname "$0")/../docs/dos_bbs_guide.sh"
+guide=$(dos_bbs_guide "$(dirname "$0")/../..")
 # take_guide VAR PATTERN: VAR is the one command line of the guide that the
 # extended regex PATTERN matches; with none or more the group fails at once.
 take_guide() {
   local found
-  found=$(sed -n 's/^    //p' <<<"$guide" | grep -E -- "$2" || true)
+  found=$(sed -n "s/^$guide_indent//p" <<<"$guide" | grep -E -- "$2" || true)
   if [ "$(grep -c . <<<"$found")" -ne 1 ]; then
     echo "FAIL: the guide has not one command line matching $2: [$found]" >&2
     exit 1
@@ -54,8 +54,8 @@ take_guide() {
 # that has a line PATTERN matches.
 take_guide_block() {
   local found
-  found=$(awk -v pattern="$2" '
-    /^    / { line = substr($0, 5); block = block line "\n"; if (line ~ pattern) hit = 1; next }
+  found=$(awk -v pattern="$2" -v indent="$guide_indent" '
+    index($0, indent) == 1 { line = substr($0, length(indent) + 1); block = block line "\n"; if (line ~ pattern) hit = 1; next }
     { if (hit) printf "%s", block; block = ""; hit = 0 }
     END { if (hit) printf "%s", block }' <<<"$guide")
   if [ -z "$found" ]; then

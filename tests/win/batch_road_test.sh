@@ -27,9 +27,6 @@ fail() { echo "$*" >&2; failed=1; }
 entry=$(tr -d '\r' <"$top/NATALBOX.DOC" | sed -n '/^On Windows\./,/^ 5\. /p' |
   sed -n '/^     SET NATALBOX=$/,/^     :SERVED$/p' | sed 's/^     //')
 [ "$(echo "$entry" | wc -l)" = 6 ] || { echo "the door entry's lines not found: $entry" >&2; exit 1; }
-# The README gives the same.
-[ "$(sed -n '/^      SET NATALBOX=$/,/^      :SERVED$/p' "$top/README.md" | sed 's/^      //')" = "$entry" ] ||
-  fail "README.md's door entry lines differ from NATALBOX.DOC's"
 
 # A BBS tree with the sample caller, born today, and the door beside
 # natdoor.bat; $1 changes it (run in the tree's top).
