@@ -14,15 +14,16 @@
 #include <string>
 #include <string_view>
 
-// A fresh directory under /tmp that the test works in: the current
-// directory while the object lives, then removed with everything in it.
-// Names are relative to it.
+// A fresh directory under /tmp, or under `parent` (a file system a test
+// mounted), that the test works in: the current directory while the object
+// lives, then removed with everything in it. Names are relative to it.
 class TempDir {
  public:
-  TempDir() : old_(std::filesystem::current_path()) {
-    char pattern[] = "/tmp/natalbox-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-      ADD_FAILURE() << "mkdtemp: " << strerror(errno);
+  explicit TempDir(const std::string& parent = "/tmp")
+      : old_(std::filesystem::current_path()) {
+    std::string pattern = parent + "/natalbox-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      ADD_FAILURE() << "mkdtemp in " << parent << ": " << strerror(errno);
       return;
     }
     path_ = pattern;
@@ -82,9 +83,11 @@ class TempDir {
     ASSERT_FALSE(error) << "cannot make " << path;
     SetMode(name, mode);
   }
+  // A file system that keeps no modes (FAT) answers ENOSYS: the entry
+  // keeps the one mode it has.
   void SetMode(std::string_view name, mode_t mode) const {
     const std::string path = Path(name);
-    ASSERT_EQ(chmod(path.c_str(), mode), 0)
+    ASSERT_TRUE(chmod(path.c_str(), mode) == 0 || errno == ENOSYS)
         << "chmod " << path << ": " << strerror(errno);
   }
   // A file's bytes; one that cannot be read fails the test and gives "".
