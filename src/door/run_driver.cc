@@ -29,8 +29,9 @@ void WithoutReport(Step step) {
 // already written stay; every served call replaces them.
 void ServeWithTime(FileSystem& fs, const Date& today, RunState& run,
                    const BulletinSettings& bulletin) {
-  // A hang-up between the grant and the record would leave the caller to be
-  // served again: it ends the run once the gift is whole or taken back.
+  // A hang-up or any other ending signal between the grant and the record
+  // would leave the caller to be served again: it ends the run once the
+  // gift is whole or taken back.
   const EndingSignalHold hold;
   TimeGrant grant;
   LoggedEntry entry;

@@ -1,10 +1,11 @@
-// A hang-up or a TERM that comes while a caller is served ends the run only
-// once the gift is whole or taken back: never with the time granted and the
-// caller unrecorded.
+// A hang-up, a TERM or any other signal that ends the program, coming while a
+// caller is served, ends the run only once the gift is whole or taken back:
+// never with the time granted and the caller unrecorded.
 #include "door/run_driver.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,8 +49,10 @@ void LayTree(const TempDir& dir) {
   dir.Write("door/natalbox.dat", CrLf(kEarlierList));
 }
 
-// Sends the process `signal_number` as the step whose journal name begins
-// with `when` is asked; with `fail`, that step then fails with code 5.
+// Has another process send `signal_number` as the step whose journal name
+// begins with `when` is asked, as a BBS would (a SIGPIPE the program sent
+// itself would be its own write's); with `fail`, that step then fails with
+// code 5.
 class SignalAt : public ForwardingFileSystem {
  public:
   SignalAt(FileSystem& inner, std::string when, int signal_number, bool fail)
@@ -70,7 +73,12 @@ class SignalAt : public ForwardingFileSystem {
  private:
   bool Hit(const std::string& step) {
     if (step.find(when_) == std::string::npos) return false;
-    kill(getpid(), signal_);
+    const pid_t sender = fork();
+    if (sender == 0) {
+      kill(getppid(), signal_);
+      _exit(0);
+    }
+    if (sender > 0) waitpid(sender, nullptr, 0);
     return fail_;
   }
 
@@ -84,6 +92,10 @@ int ServeInChild(const TempDir& dir, const char* when, int signal_number,
                  bool fail) {
   const pid_t pid = fork();
   if (pid == 0) {
+    // The signals that dump core end the run the same, with nothing left.
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    InstallBrokenPipe();
     InstallSignalHandlers();
     HostFileSystem disk;
     SignalAt fs(disk, when, signal_number, fail);
@@ -103,11 +115,12 @@ int ServeInChild(const TempDir& dir, const char* when, int signal_number,
   return status;
 }
 
-TEST(ServedRunSignalTest, AHangUpOrTermEndsTheRunOnceTheGiftIsWhole) {
+TEST(ServedRunSignalTest, AnEndingSignalEndsTheRunOnceTheGiftIsWhole) {
   // Each step from the grant to the record, the last the list's rewrite.
   for (const char* when : {"open-replace " /* SFDOORS.DAT's */, "sfbday.clr",
                            "open-append ", "natalbox.dat"}) {
-    for (int signal_number : {SIGTERM, SIGHUP}) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM,
+                              SIGPIPE, SIGXFSZ, SIGRTMIN + 3}) {
       SCOPED_TRACE(std::string(when) + ", signal " +
                    std::to_string(signal_number));
       TempDir dir;
@@ -125,14 +138,17 @@ TEST(ServedRunSignalTest, AHangUpOrTermEndsTheRunOnceTheGiftIsWhole) {
 }
 
 TEST(ServedRunSignalTest, OneDuringAFailedRunEndsItOnceTheGiftIsTakenBack) {
-  TempDir dir;
-  LayTree(dir);
-  const int status = ServeInChild(dir, "natalbox.dat", SIGTERM, true);
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  EXPECT_EQ(dir.Read("node/SFDOORS.DAT"), CrLf(SfDoors("3600")));
-  EXPECT_EQ(dir.Read("work/CALLERS.LOG"), kEarlierLog);
-  EXPECT_EQ(dir.Read("door/natalbox.dat"), CrLf(kEarlierList));
+  for (int signal_number : {SIGTERM, SIGUSR2}) {
+    SCOPED_TRACE(signal_number);
+    TempDir dir;
+    LayTree(dir);
+    const int status = ServeInChild(dir, "natalbox.dat", signal_number, true);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(dir.Read("node/SFDOORS.DAT"), CrLf(SfDoors("3600")));
+    EXPECT_EQ(dir.Read("work/CALLERS.LOG"), kEarlierLog);
+    EXPECT_EQ(dir.Read("door/natalbox.dat"), CrLf(kEarlierList));
+  }
 }
 
 }  // namespace

@@ -58,10 +58,10 @@ int SyncDirectory(const char* path, int dir_len) {
   dir[dir_len] = '\0';
   int fd = Sys(open, dir_len ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && errno == EACCES) return dos::kOk;
-  if (fd < 0) return HostErrorToDos(errno, HostOp::kWrite);
+  if (fd < 0) return HostDirectoryErrorToDos(errno, HostOp::kWrite);
   int err = dos::kOk;
   if (Sys(fsync, fd) != 0 && errno != EINVAL)
-    err = HostErrorToDos(errno, HostOp::kWrite);
+    err = HostDirectoryErrorToDos(errno, HostOp::kWrite);
   CloseFd(fd);
   return err;
 }
@@ -130,17 +130,25 @@ int CreateReplacement(OpenFile& f) {
     f.replace = true;
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
-  return fd >= 0 ? dos::kOk : HostErrorToDos(saved_errno, HostOp::kOpen);
+  return fd >= 0 ? dos::kOk
+                 : HostDirectoryErrorToDos(saved_errno, HostOp::kOpen);
 }
 
-// Only root may give a file away; for anyone else the owner is theirs.
-// The mode comes after, as a change of owner clears set-user-ID and
-// set-group-ID.
+// A file system that keeps no modes or owners (FAT through FUSE, some
+// shares) refuses to set them; only they are lost there. For anyone but
+// root, giving a file away is refused the same way.
+bool KeepsNoModes(int host_errno) {
+  return host_errno == EPERM || host_errno == ENOSYS || host_errno == ENOTSUP ||
+         host_errno == EOPNOTSUPP;
+}
+
+// The mode comes after the owner, as a change of owner clears set-user-ID
+// and set-group-ID.
 int TakeOwnerAndMode(int fd, const ReplaceTarget& target) {
   if ((target.keep_owner &&
        (target.uid != geteuid() || target.gid != getegid()) &&
-       Sys(fchown, fd, target.uid, target.gid) != 0 && errno != EPERM) ||
-      Sys(fchmod, fd, target.mode) != 0)
+       Sys(fchown, fd, target.uid, target.gid) != 0 && !KeepsNoModes(errno)) ||
+      (Sys(fchmod, fd, target.mode) != 0 && !KeepsNoModes(errno)))
     return HostErrorToDos(errno, HostOp::kOpen);
   return dos::kOk;
 }
@@ -166,8 +174,9 @@ int CommitReplacement(OpenFile& f, PathResolver& resolver) {
   if (CloseFd(f.fd) != 0 && err == dos::kOk)
     err = HostErrorToDos(errno, HostOp::kWrite);
   f.fd = -1;
+  // The new file is the run's own: a name missing is their directory gone.
   if (err == dos::kOk && Sys(rename, f.temp_path, f.target_path) != 0)
-    err = HostErrorToDos(errno, HostOp::kWrite);
+    err = HostDirectoryErrorToDos(errno, HostOp::kWrite);
   if (err != dos::kOk) {
     Sys(unlink, f.temp_path);
     return err;
@@ -421,11 +430,20 @@ int HostFileSystem::OpenLock(std::string_view path, int timeout_ms,
                              int* handle) {
   Resolved r;
   if (int err = resolver_.ResolveExisting(path, &r)) return err;
+  // A directory named as itself ("." or "..") that is not there is gone,
+  // as the current directory removed under a run is.
+  const char* last = r.path + r.last;
+  const auto lock_error = strcmp(last, ".") == 0 || strcmp(last, "..") == 0
+                              ? HostDirectoryErrorToDos
+                              : HostErrorToDos;
   struct stat st;
-  if (Sys(stat, r.path, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
+  if (Sys(stat, r.path, &st) != 0) return lock_error(errno, HostOp::kOpen);
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return dos::kAccessDenied;
   const int fd = Sys(open, r.path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return HostErrorToDos(errno, HostOp::kOpen);
+  if (fd < 0) {
+    return (S_ISDIR(st.st_mode) ? HostDirectoryErrorToDos : HostErrorToDos)(
+        errno, HostOp::kOpen);
+  }
   // The kernel lets go of the lock when the process dies, so a killed run
   // never holds up the others.
   for (int waited_ms = 0; Sys(flock, fd, LOCK_EX | LOCK_NB) != 0;) {

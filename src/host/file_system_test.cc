@@ -400,15 +400,22 @@ TEST(ReplaceTest, KeepsAnOwnerOrAGroupThatAloneDiffers) {
   }
 }
 
-// A file system that takes no mode or owner (a vfat mount) fails the
-// replacement before a byte is written, and its new file goes with it.
-TEST(ReplaceTest, AModeOrOwnerRefusedLeavesNoNewFile) {
+// A file system that keeps no modes or owners (FAT through FUSE) refuses to
+// set them: the replacement goes on without. Any other failure to set them
+// fails it before a byte is written, and its new file goes with it.
+TEST(ReplaceTest, AModeOrOwnerNotKeptCostsOnlyTheMode) {
   const struct {
     const char* what;
     Injected fault;
+    int code;
   } cases[] = {
-      {"the mode", {.fchmod_errno = EPERM}},
-      {"the owner", {.fchown_errno = EIO}},
+      {"mode, not implemented", {.fchmod_errno = ENOSYS}, dos::kOk},
+      {"mode, not permitted", {.fchmod_errno = EPERM}, dos::kOk},
+      {"mode, not supported", {.fchmod_errno = EOPNOTSUPP}, dos::kOk},
+      {"mode, an I/O error", {.fchmod_errno = EIO}, dos::kHardwareFailure},
+      {"owner, not implemented", {.fchown_errno = ENOSYS}, dos::kOk},
+      {"owner, not supported", {.fchown_errno = ENOTSUP}, dos::kOk},
+      {"owner, an I/O error", {.fchown_errno = EIO}, dos::kHardwareFailure},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -423,10 +430,13 @@ TEST(ReplaceTest, AModeOrOwnerRefusedLeavesNoNewFile) {
     injected = c.fault;
     const int opened = files.OpenReplace("SFDOORS.DAT", &h);
     injected = {};
-    EXPECT_EQ(opened, c.fault.fchmod_errno ? dos::kAccessDenied
-                                           : dos::kHardwareFailure);
+    EXPECT_EQ(opened, c.code);
+    if (opened == dos::kOk) {
+      EXPECT_EQ(files.Write(h, "new", 3), dos::kOk);
+      EXPECT_EQ(files.Close(h), dos::kOk);
+    }
     EXPECT_EQ(dir.List(), "sfdoors.dat ");
-    EXPECT_EQ(dir.Read("sfdoors.dat"), "old");
+    EXPECT_EQ(dir.Read("sfdoors.dat"), c.code == dos::kOk ? "new" : "old");
   }
 }
 
@@ -738,3 +748,65 @@ TEST(LockTest, ExclusiveBoundedAndGoneWithItsHolder) {
 }
 
 }  // namespace
+
+// A directory that is gone where the run meets it, as a file system through
+// FUSE answers for a removed current directory, is a path not found: the
+// run never takes it for a missing file it may create. A file that is gone
+// stays one.
+TEST(PathResolutionTest, ADirectoryGoneIsAPathNotFound) {
+  enum class Step { kLock, kCreate, kRename, kSync };
+  const struct {
+    const char* what;
+    Step step;
+    const char* path;
+    Injected fault;
+    int code;
+  } cases[] = {
+      {"locking the current directory",
+       Step::kLock,
+       ".",
+       {.path = ".", .stat_errno = ENOENT},
+       dos::kPathNotFound},
+      {"locking a file",
+       Step::kLock,
+       "callers.log",
+       {.path = "callers.log", .stat_errno = ENOENT},
+       dos::kFileNotFound},
+      {"making the new file",
+       Step::kCreate,
+       "natalbox.dat",
+       {.create_errno = ENOENT},
+       dos::kPathNotFound},
+      {"renaming it into place",
+       Step::kRename,
+       "natalbox.dat",
+       {.rename_errno = ENOENT},
+       dos::kPathNotFound},
+      {"syncing the directory",
+       Step::kSync,
+       "node\\natalbox.dat",
+       {.path = "node/", .listing_open_errno = ENOENT},
+       dos::kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostFileSystem files;
+    TempDir dir;
+    dir.Write("callers.log", "log");
+    dir.Write("node/natalbox.dat", "old");
+    int h = -1;
+    int code = dos::kOk;
+    if (c.step == Step::kLock || c.step == Step::kCreate) {
+      injected = c.fault;
+      code = c.step == Step::kLock ? files.OpenLock(c.path, 0, &h)
+                                   : files.OpenReplace(c.path, &h);
+      injected = {};
+    } else {
+      ASSERT_EQ(files.OpenReplace(c.path, &h), dos::kOk);
+      injected = c.fault;
+      code = files.Close(h);
+      injected = {};
+    }
+    EXPECT_EQ(code, c.code);
+  }
+}

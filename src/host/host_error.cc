@@ -43,3 +43,8 @@ int HostErrorToDos(int host_errno, HostOp op) {
   return host_errno > 0 && host_errno < 100 ? host_errno
                                             : dos::kHardwareFailure;
 }
+
+int HostDirectoryErrorToDos(int host_errno, HostOp op) {
+  return host_errno == ENOENT ? dos::kPathNotFound
+                              : HostErrorToDos(host_errno, op);
+}

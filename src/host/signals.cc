@@ -15,6 +15,18 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGTERM,   SIGUSR1,
                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                                   SIGPOLL, SIGPWR,  SIGXCPU,   SIGXFSZ};
 
+// Those, SIGPIPE (which ends the program when another process sends it)
+// and the real-time signals: every signal that ends the program and can be
+// caught.
+sigset_t EndingSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : kEndingSignals) sigaddset(&set, signal_number);
+  sigaddset(&set, SIGPIPE);
+  for (int n = SIGRTMIN, last = SIGRTMAX; n <= last; ++n) sigaddset(&set, n);
+  return set;
+}
+
 // Every handler runs with all signals blocked: a second signal waits until
 // the first is done, so that what the handlers read of the hosts (see
 // TerminalHost and RemoveReplacementFiles) is never half changed by another
@@ -29,11 +41,12 @@ struct sigaction Action(void (*handler)(int)) {
 
 // A signal the parent set to be ignored (nohup, a BBS keeping its nodes
 // through a hang-up, a shell starting a job in the background) stays
-// ignored.
+// ignored: looked at first, as one arriving while a handler stood in for
+// a moment would run it.
 void InstallUnlessIgnored(int signal_number, const struct sigaction& action) {
-  struct sigaction old;
-  sigaction(signal_number, &action, &old);
-  if (old.sa_handler == SIG_IGN) sigaction(signal_number, &old, nullptr);
+  struct sigaction old = {};
+  sigaction(signal_number, nullptr, &old);
+  if (old.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
 }
 
 // Whatever the parent set.
@@ -128,10 +141,7 @@ void InstallSignalHandlers() {
 }
 
 EndingSignalHold::EndingSignalHold() {
-  sigset_t held;
-  sigemptyset(&held);
-  sigaddset(&held, SIGTERM);
-  sigaddset(&held, SIGHUP);
+  const sigset_t held = EndingSet();
   sigprocmask(SIG_BLOCK, &held, &before_);
 }
 

@@ -31,10 +31,11 @@ void InstallEndingHandlers();
 // terminal; once a run.
 void InstallSignalHandlers();
 
-// SIGTERM and SIGHUP (a BBS dropping its caller sends one) held back while
-// it lives: a step that must end whole or be taken back is not cut short
-// by them, and one that came ends the program when the hold goes. The
-// window is the step's own, a few milliseconds.
+// Every signal that ends the program and can be caught (a BBS dropping its
+// caller sends SIGHUP or SIGTERM) held back while it lives: a step that
+// must end whole or be taken back is not cut short by one, and one that
+// came ends the program when the hold goes. The window is the step's own,
+// a few milliseconds.
 class EndingSignalHold {
  public:
   EndingSignalHold();

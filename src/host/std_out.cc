@@ -1,11 +1,11 @@
 #include "host/std_out.h"
 
 #include <errno.h>
-#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "host/host_error.h"
+#include "host/no_size_terminal.h"
 #include "host/system_call.h"
 
 int HostStdOut::Write(const char* bytes, int n) {
@@ -21,19 +21,19 @@ int HostStdOut::Write(const char* bytes, int n) {
   return dos::kOk;
 }
 
-// dosemu2 gives a program a pseudo-terminal of 0 by 0, reads it at about
-// 40 KB a second and stops when the program ends: of a 2 KB report only the
+namespace {
+
+// dosemu2 stops reading when the program ends: of a 2 KB report only the
 // first 1 KB arrived. The writer cannot see what is still unread (TIOCOUTQ
-// reads 0 on a pseudo-terminal, tcdrain returns at once), so on such a
-// terminal the door waits a fixed moment, enough for 10 KB.
+// reads 0 on a pseudo-terminal, tcdrain returns at once), so the door waits
+// a fixed moment, enough for 10 KB.
+constexpr long kNoSizeReaderWaitMs = 250;
+
+}  // namespace
+
 void HostStdOut::LetReaderTake() const {
-  if (!wrote_) return;
-  winsize size = {};
-  if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col != 0 ||
-      size.ws_row != 0) {
-    return;
-  }
-  timespec left = {0, 250'000'000};
+  if (!wrote_ || !IsNoSizeTerminal(1)) return;
+  timespec left = {0, kNoSizeReaderWaitMs * 1'000'000};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }

@@ -23,6 +23,7 @@
 #include "host/console_host.h"
 #include "host/frame_encoder.h"
 #include "host/key_decoder.h"
+#include "host/no_size_terminal.h"
 #include "host/signals.h"
 
 namespace {
@@ -43,16 +44,10 @@ bool AddressesCursor(std::string_view term) {
   return !term.empty() && term != "dumb" && term != "unknown";
 }
 
-// Whether the terminal on `fd` can show the screen. One that reports a size
-// of 0 by 0 is dosemu2's for a program it starts, copied to a DOS console
-// that renders no escape sequence: the screen is left out there.
+// Whether the terminal on `fd` can show the screen: not dosemu2's, whose
+// console would print the escape sequences.
 bool ShowsScreen(int fd, std::string_view term) {
-  winsize size = {};
-  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col == 0 &&
-      size.ws_row == 0) {
-    return false;
-  }
-  return AddressesCursor(term);
+  return !IsNoSizeTerminal(fd) && AddressesCursor(term);
 }
 
 // The screen's size on a terminal of `size`; one that reports no width or

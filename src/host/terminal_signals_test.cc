@@ -39,7 +39,25 @@ bool Full(const sigset_t& set) {
 // blocked meanwhile.
 bool watch_user_modes = false;
 
+// With it set (in the child), a SIGHUP arrives after every change of a
+// signal's action, counted.
+bool hang_up_at_every_step = false;
+int hang_ups = 0;
+
 }  // namespace
+
+extern "C" int sigaction(int signal_number, const struct sigaction* action,
+                         struct sigaction* old) {
+  static const auto next = reinterpret_cast<int (*)(
+      int, const struct sigaction*, struct sigaction*)>(
+      dlsym(RTLD_NEXT, "sigaction"));
+  const int result = next(signal_number, action, old);
+  if (hang_up_at_every_step && action != nullptr) {
+    ++hang_ups;
+    raise(SIGHUP);
+  }
+  return result;
+}
 
 extern "C" int tcsetattr(int fd, int action, const termios* modes) {
   static const auto next = reinterpret_cast<int (*)(int, int, const termios*)>(
@@ -394,6 +412,26 @@ TEST(TerminalSignalsTest, SignalsIgnoredByTheParentStayIgnored) {
       }
     }
   }
+}
+
+// Ignored by the parent (nohup), a hang-up is never handled, not even in
+// the moment a handler is installed.
+TEST(TerminalSignalsTest, AHangUpIgnoredByTheParentFindsNoHandlerAtAnyStep) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGHUP, SIG_IGN);  // as nohup hands it to the program
+    hang_up_at_every_step = true;
+    InstallBreakKey();
+    InstallBrokenPipe();
+    InstallSignalHandlers();
+    hang_up_at_every_step = false;
+    raise(SIGHUP);
+    _exit(hang_ups > 0 ? 7 : 8);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
 }
 
 // The program's own write to a pipe no one reads fails with EPIPE; a SIGPIPE

@@ -2,8 +2,10 @@
 // played back on a small model of one, so that the tests see the screen a
 // user sees, whatever the frames looked like.
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -184,6 +186,43 @@ TEST(TerminalTest, InterruptOutsideAWaitIsTheBreakKey) {
   EXPECT_EQ(term.row, 2);
   EXPECT_EQ(term.column, 1);
   EXPECT_TRUE(child.Modes().c_lflag & ECHO);
+}
+
+// A pause lasts its length: no shorter though signals the program handles
+// cut into it, no longer though errno said EINTR before it began.
+TEST(TerminalTest, APauseLastsItsLength) {
+  PtyChild child(80, 25, [](Console& console) {
+    ClearScreen(console);
+    ConsoleWrite(console, "ready");
+    ShowScreen(console);
+    using std::chrono::milliseconds;
+    auto start = std::chrono::steady_clock::now();
+    console.host.Sleep(500);
+    auto paused = std::chrono::steady_clock::now() - start;
+    ConsoleWrite(console, paused >= milliseconds(500) ? " whole" : " short");
+    errno = EINTR;
+    start = std::chrono::steady_clock::now();
+    console.host.Sleep(500);
+    paused = std::chrono::steady_clock::now() - start;
+    ConsoleWrite(console, paused < milliseconds(950) ? " ended" : " long");
+  });
+  ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
+    return output.find("ready") != std::string::npos;
+  }));
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(child.pid(), SIGWINCH);
+  }
+  ASSERT_TRUE(child.WaitUntil([](const std::string& output) {
+    TinyTerm term(80, 25);
+    term.Play(output);
+    return term.Row(1).find("ended") != std::string::npos ||
+           term.Row(1).find("long") != std::string::npos;
+  })) << "the second pause never ended";
+  EXPECT_EQ(child.WaitExit(), 0);
+  TinyTerm term(80, 25);
+  term.Play(child.output());
+  EXPECT_EQ(term.Row(1).substr(0, 18), "ready whole ended ");
 }
 
 // A break that comes just before the wait for a key, as while the frame

@@ -2,6 +2,8 @@
 // names the exception's type with the demangler, whose tables cost every
 // run of the program hundreds of relocations at start-up. This one says
 // what it can without it, then ends the program as the library's does.
+// Not std::set_terminate: the library's handler, its default, would stay
+// linked in with the demangler. tests/build/terminate_handler_test.sh checks.
 
 #include <stdlib.h>
 #include <string.h>

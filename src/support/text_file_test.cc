@@ -351,6 +351,25 @@ TEST(FailureTest, CodesReportsAndNothingLeftBehind) {
   }
 }
 
+// Another node holds CALLERS.LOG past the wait: the run goes on with no
+// handle for that lock, and giving it up leaves the daily list's lock,
+// the run's first handle, held.
+TEST(LockFileTest, ALockHeldElsewherePastTheWaitTakesNoOtherHandle) {
+  TempDir dir;
+  dir.Write("CALLERS.LOG", "log");
+  const FileHandle list_lock = LockFile(host_fs, ".", site::kGiftListLock);
+  ASSERT_EQ(list_lock.id, 0);
+  {
+    FaultyFileSystem held(host_fs, 1, dos::kLockViolation);
+    const FileHandle log_lock =
+        LockFile(held, "CALLERS.LOG", site::kCallersLogLock);
+    EXPECT_EQ(log_lock.id, -1);
+  }
+  HostFileSystem other_node;
+  int h = -1;
+  EXPECT_EQ(other_node.OpenLock(".", 0, &h), dos::kLockViolation);
+}
+
 TEST(FailureTest, ReadOnlyFileIsAccessDenied) {
   TempDir dir;
   dir.Write("natalbox.dat", "old\r\n");

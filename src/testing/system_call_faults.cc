@@ -109,7 +109,9 @@ extern "C" int lstat(const char* path, struct stat* st) {
 extern "C" int stat(const char* path, struct stat* st) {
   static auto next = Next<int (*)(const char*, struct stat*)>("stat");
   if (Interrupt("stat")) return -1;
-  return next(path, st);
+  if (!Hits(path, injected.stat_errno)) return next(path, st);
+  errno = injected.stat_errno;
+  return -1;
 }
 
 extern "C" int fstat(int fd, struct stat* st) {
@@ -254,6 +256,10 @@ extern "C" int mkostemp(char* pattern, int flags) {
   if (Interrupt("mkostemp")) {
     // As glibc leaves it: the X's already filled in.
     memcpy(pattern + strlen(pattern) - 6, "abcdef", 6);
+    return -1;
+  }
+  if (injected.create_errno != 0) {
+    errno = injected.create_errno;
     return -1;
   }
   return next(pattern, flags);

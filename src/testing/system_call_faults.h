@@ -16,11 +16,14 @@ struct Injected {
   // Listings of `path` that read whole before the failing ones.
   int listings_passed = 0;
   int lstat_errno = 0;
+  int stat_errno = 0;
   int directory_sync_errno = 0;
   int file_sync_errno = 0;
   int rename_errno = 0;
   int fchmod_errno = 0;
   int fchown_errno = 0;
+  // A new file made beside its target, on any path.
+  int create_errno = 0;
 
   // Every other call of this name, on any path, is interrupted (EINTR);
   // close closes and says it was interrupted, as Linux does.

@@ -13,12 +13,16 @@ if grep -q __cxa_demangle <<<"$symbols"; then
   echo "natalbox links the demangler" >&2
   failed=1
 fi
+# What it says goes to standard error alone: standard output is the door's
+# screen and a runtime error's line.
 expect() {
-  local kind=$1 expected=$2 said status
-  said=$("$thrower" "$kind" 2>&1)
+  local kind=$1 expected=$2 said out status
+  said=$("$thrower" "$kind" 2>&1 >/dev/null)
   status=$?
-  if [ "$said" != "$expected" ] || [ "$status" -ne 134 ]; then
-    printf '%s: status %s, said:\n%s\n' "$kind" "$status" "$said" >&2
+  out=$("$thrower" "$kind" 2>/dev/null)
+  if [ "$said" != "$expected" ] || [ -n "$out" ] || [ "$status" -ne 134 ]; then
+    printf '%s: status %s, said on standard error:\n%s\non standard output:\n%s\n' \
+      "$kind" "$status" "$said" "$out" >&2
     failed=1
   fi
 }
