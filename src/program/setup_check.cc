@@ -16,6 +16,7 @@
 #include "door/prerequisites.h"
 #include "door/run_driver.h"
 #include "door/time_grant.h"
+#include "program/volume_limits.h"
 #include "support/date_text.h"
 #include "support/dos_path.h"
 #include "support/number_text.h"
@@ -374,6 +375,18 @@ void ShowLeftovers(Report& report, FileSystem& fs, std::string_view dir,
   }
 }
 
+// What the file system under the door's directory cannot keep of the
+// door's promises.
+void ShowVolumeLimit(Report& report, FileSystem& fs, std::string_view shown) {
+  char type[64];
+  if (const int code = fs.VolumeType(".", type, sizeof type)) {
+    return Line(report, "note: ", Escaped{shown},
+                ": the lookup of its file system failed with ", DosCode{code});
+  }
+  if (const char* limit = VolumeLimit(type))
+    Line(report, "note: door directory: on ", Escaped{type}, limit);
+}
+
 // The configuration as the run reads it; false when a run would stop at
 // the configuration screen or fail to read it.
 bool CheckConfigFile(Report& report, FileSystem& fs, Config& config) {
@@ -578,6 +591,7 @@ bool CheckDoorDirectory(Report& report, FileSystem& fs, const Date& today,
          ": the door may take its lock and rewrite ", kGiftListFile, " there");
   }
   ShowLeftovers(report, fs, ".", HostPath(here));
+  ShowVolumeLimit(report, fs, HostPath(here));
   const Lookup file = Look(fs, kGiftListFile);
   if (file.missing()) {
     if (!here.info.writable)
