@@ -3,7 +3,6 @@
 // NATALBOX_FS_ROOT a directory there, NATALBOX_FS_KIND its name and, for a
 // share mounted twice, NATALBOX_FS_PEER the same directory through the
 // other mount.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -124,7 +123,9 @@ TEST_F(FileSystemTest, TheListRemovedBetweenRunsServesAgain) {
   EXPECT_EQ(dir.Read("work/CALLERS.LOG"), "earlier\r\n" +
                                               e2e::CallersLogEntry("Jane Doe") +
                                               e2e::CallersLogEntry("Jane Doe"));
-  e2e::CountServed(dir, UsedTree(), {"Jane Doe"}, {});
+  EXPECT_EQ(dir.Read("door/natalbox.dat"),
+            CrLf({"Monday June 15, 2026", "Jane Doe", "Not Used", "Not Used",
+                  "Not Used", "Not Used", "Not Used"}));
 }
 
 // Two machines on one share: the door's lock taken through one mount holds
@@ -164,18 +165,27 @@ TEST_F(FileSystemTest, ACallerServedOnOneMachineIsKnownOnTheOther) {
   e2e::CountServed(dir, UsedTree(), {"Jane Doe", "Jane Doe"}, {});
 }
 
-// FAT holds no two names that differ in letter case alone, and none with
-// a character DOS forbids, as the door's names never are.
-TEST_F(FileSystemTest, FatNamesAreDosNames) {
-  if (kind_ != "fat") GTEST_SKIP() << kind_ << " is not FAT";
+// /T names what the door's directory's file system cannot keep: a share's
+// lock and FAT's modes and letter case; any other keeps it all.
+TEST_F(FileSystemTest, TheSetupCheckNamesTheLimitsOfTheFileSystem) {
   e2e::TempDir dir(root_);
-  dir.Write("DOOR.SYS", "upper");
-  dir.Write("door.sys", "lower");
-  EXPECT_EQ(dir.List(), "DOOR.SYS ");
-  EXPECT_EQ(dir.Read("DOOR.SYS"), "lower");
-  const int fd = creat(dir.Path("node:1").c_str(), 0644);
-  EXPECT_LT(fd, 0) << "FAT took a name with a colon";
-  if (fd >= 0) close(fd);
+  e2e::LayCallers(dir, UsedTree(), {"Jane Doe"});
+  const e2e::PlainRun run = e2e::RunWithoutTerminal(
+      {.args = {"/T"}, .cwd = dir.Path("door")}, std::nullopt);
+  EXPECT_NE(run.out.find("\nresult: "), std::string::npos) << run.out;
+  std::string note;
+  if (kind_ == "sshfs")
+    note = "note: door directory: on fuse.sshfs, a network share";
+  if (kind_ == "fat")
+    note = "note: door directory: on fuse.fusefat, a FAT file system";
+  const size_t at = run.out.find("note: door directory: on ");
+  if (note.empty()) {
+    EXPECT_EQ(at, std::string::npos) << run.out;
+  } else {
+    EXPECT_EQ(
+        run.out.compare(at == std::string::npos ? 0 : at, note.size(), note), 0)
+        << run.out;
+  }
 }
 
 }  // namespace

@@ -111,6 +111,11 @@ NodeCount CountServed(const TempDir& dir, const ServedTree& tree,
     }
   }
   // The list: today's, whole, each caller once, the names it held kept.
+  if (!dir.Has(InDoor(tree, "natalbox.dat"))) {
+    ADD_FAILURE() << "no natalbox.dat";
+    count.lost += static_cast<int>(distinct.size());
+    return count;
+  }
   std::vector<std::string> lines;
   const std::string list = dir.Read(InDoor(tree, "natalbox.dat"));
   if (!SplitLines(list, &lines) || lines.size() != 7) {

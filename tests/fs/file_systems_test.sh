@@ -19,7 +19,8 @@ made_privsep=""
 cleanup() {
   local i
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-    umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}"
+    # A hung FUSE driver would hold a plain unmount for ever.
+    timeout 10 umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}"
   done
   # A driver that hung does not end with its mount.
   for i in "${daemons[@]}"; do
@@ -75,14 +76,27 @@ unavailable() {
 }
 
 # Runs the matrix on DIR, the file system NAME; PEER is DIR through a
-# second mount.
+# second mount. A FUSE driver that hangs holds the test's file operations
+# until it is stopped: after a minute the drivers of the group go, and the
+# file system fails.
 run_matrix() {
-  local name=$1 dir=$2 peer=${3:-}
+  local name=$1 dir=$2 peer=${3:-} pid state d
   echo "$name: $(findmnt -n -o FSTYPE,OPTIONS --target "$dir")"
   ran=$((ran + 1))
-  # A driver that hangs fails its file system, not the whole suite.
   NATALBOX_FS_ROOT=$dir NATALBOX_FS_KIND=$name NATALBOX_FS_PEER=$peer \
-    timeout -s KILL 120 "$test_binary" --gtest_brief=1 || {
+    "$test_binary" --gtest_brief=1 &
+  pid=$!
+  for _ in $(seq 600); do
+    state=$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null) || break
+    [ "$state" != Z ] || break
+    sleep 0.1
+  done
+  if [ "$state" != Z ] && [ -e "/proc/$pid" ]; then
+    echo "FAIL: $name: the tests did not end within a minute; the FUSE drivers are stopped" >&2
+    for d in "${daemons[@]}"; do kill -9 "$d" 2>/dev/null; done
+    kill -9 "$pid"
+  fi
+  wait "$pid" || {
     echo "FAIL: $name" >&2
     failures=$((failures + 1))
   }
@@ -137,7 +151,7 @@ fi
 why=$(unavailable fuse mkfs.vfat fusefat)
 if [ -n "$why" ]; then skip fat "$why"; else
   mkdir "$scratch/fat"
-  if quiet truncate -s 64M "$scratch/fat.img" && quiet mkfs.vfat "$scratch/fat.img" &&
+  if quiet truncate -s 8M "$scratch/fat.img" && quiet mkfs.vfat "$scratch/fat.img" &&
     fuse_mount "$scratch/fat" fusefat -f -s -o rw+ "$scratch/fat.img" "$scratch/fat"; then
     run_matrix fat "$scratch/fat"
   else failures=$((failures + 1)); fi
