@@ -64,6 +64,17 @@ fresh_tree=$(printf 'rm -rf %q %q %q %q; cp -r %q %q %q %q' \
 make_tree "$w/crowded" "$not_today"
 cp "$w/normal/door/natalbox.dat" "$w/crowded/door/"
 (cd "$w/crowded/node1" && seq -f 'f%06g.txt' 1 100000 | xargs touch)
+# And a door directory of 100,000 entries, which the run lists again under
+# its lock: the normal path, and the served one on a fresh tree each run.
+make_tree "$w/crowded_door" "$not_today"
+cp "$w/normal/door/natalbox.dat" "$w/crowded_door/door/"
+(cd "$w/crowded_door/door" && seq -f 'f%06g.txt' 1 100000 | xargs touch)
+make_tree "$w/crowded_served" "$today"
+(cd "$w/crowded_served/door" && seq -f 'f%06g.txt' 1 100000 | xargs touch)
+fresh_crowded=$(printf 'rm -rf %q %q %q %q; cp -r %q %q %q %q' \
+  "$w/crowded_served/node1" "$w/crowded_served/work" "$w/crowded_served/display" \
+  "$w/crowded_served/door/natalbox.dat" \
+  "$w/template/node1" "$w/template/work" "$w/template/display" "$w/crowded_served/")
 for size in 1K 1G; do
   make_tree "$w/log$size" "$today"
   head -c 1024 /dev/zero | tr '\0' 'x' | fold -w 62 | sed 's/$/\r/' | head -c 1024 >"$w/log$size/work/CALLERS.LOG"
@@ -149,7 +160,9 @@ table() {
   slug=normal row "normal path (not the caller's birthday)" "$w/normal/door" "" "$door" "$w/normal/node1"
   slug=huge row "  the same, DOOR.SYS with a 1 GiB tail" "$w/huge/door" "" "$door" "$w/huge/node1"
   slug=crowded row "  the same, 100,000 entries beside it" "$w/crowded/door" "" "$door" "$w/crowded/node1"
+  slug=crowded_door row "  the same, 100,000 in the door directory" "$w/crowded_door/door" "" "$door" "$w/crowded_door/node1"
   slug=served row "served path (fresh tree each run)" "$w/served/door" "$fresh_tree" "$door" "$w/served/node1"
+  slug=crowded_served row "  the same, 100,000 in the door directory" "$w/crowded_served/door" "$fresh_crowded" "$door" "$w/crowded_served/node1"
   slug=log1K row "served, CALLERS.LOG of 1 KiB" "$w/log1K/door" "$(reset_log log1K 1K)" "$door" "$w/log1K/node1"
   slug=log1G row "served, CALLERS.LOG of 1 GiB (sparse)" "$w/log1G/door" "$(reset_log log1G 1G)" "$door" "$w/log1G/node1"
   slug=error row "error screen (no DOOR.SYS, 1 beep)" "$w/normal/door" "" "$door" "$w/missing"
@@ -158,6 +171,7 @@ table() {
   echo "normal path: $(ratio "${instr[normal]}" "${instr[baseline]}") times the minimal C program's instructions, $(ratio "${instr_tty[normal]}" "${instr_tty[baseline]}") on a terminal; the editor's start $(ratio "${instr_tty[editor]}" "${instr_tty[baseline]}")"
   echo "DOOR.SYS with a 1 GiB tail: $(ratio "${instr[huge]}" "${instr[normal]}") times the instructions, $(ratio "${wall_ms[huge]}" "${wall_ms[normal]}") times the wall time of a short one"
   echo "100,000 entries in the drop-file directory: $((instr[crowded] - instr[normal])) instructions more, $(ratio "${wall_ms[crowded]}" "${wall_ms[normal]}") times the wall time"
+  echo "100,000 entries in the door directory: $((instr[crowded_door] - instr[normal])) instructions more on the normal path, $((instr[crowded_served] - instr[served])) on the served path"
   echo "CALLERS.LOG of 1 GiB: $(ratio "${instr[log1G]}" "${instr[log1K]}") times the instructions, $(ratio "${wall_ms[log1G]}" "${wall_ms[log1K]}") times the wall time of one of 1 KiB"
 }
 
@@ -172,12 +186,14 @@ env_name=small run_env=(env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 TERM=x
 table
 echo
 
-# How often a run lists each directory (strace), served and not.
+# How often a run lists each directory (strace), served and not: a listing
+# read to its end is the call that gives 0, however many calls read it.
 if command -v strace >/dev/null; then
-  for c in normal served; do
-    [ "$c" = normal ] || sh -c "$fresh_tree"
+  for c in normal served crowded_served; do
+    [ "$c" != served ] || sh -c "$fresh_tree"
+    [ "$c" != crowded_served ] || sh -c "$fresh_crowded"
     (cd "$w/$c/door" && strace -y -e trace=getdents64 "$door" "$w/$c/node1" 2>&1 >/dev/null) |
-      sed -n 's/^getdents64([0-9]*<\([^>]*\)>, .*= [1-9][0-9]*$/\1/p' | sort | uniq -c |
+      sed -n 's/^getdents64([0-9]*<\([^>]*\)>, .*= 0$/\1/p' | sort | uniq -c |
       awk -v c="$c" '{ n++; if ($1 > 1) more = more " " $2 " (" $1 " times)" }
         END { print c " path: " n " directories listed, " (more == "" ? "each once" : "more than once:" more) }'
 

@@ -342,13 +342,13 @@ TEST(DoorFaultsTest, AFailureAfterTheGrantTakesItBack) {
        Numbered(journal, "open-replace natalbox.dat"), 5, ""},
   };
   // A full disk at every write after the grant's own.
-  const int grant = Numbered(journal, "open-replace sfdoors.dat");
+  const int grant = Numbered(journal, "open-replace SFDOORS.DAT");
   for (size_t n = grant + 2; n <= journal.size(); ++n) {
     if (journal[n - 1] == "write")
       cases.push_back({"a full disk at operation " + std::to_string(n),
                        static_cast<int>(n), dos::kDiskWriteError, ""});
   }
-  for (const char* name : {"sfdoors.dat", "sfbday.clr", "sfbday.BBS"}) {
+  for (const char* name : {"SFDOORS.DAT", "sfbday.clr", "sfbday.BBS"}) {
     cases.push_back({std::string("the directory sync of ") + name, 0,
                      dos::kWriteFault, name});
   }

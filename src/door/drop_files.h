@@ -5,9 +5,11 @@
 
 #include "base/str255.h"
 
-// The BBS's drop files, joined to the drop-file directory as they stand.
-constexpr std::string_view kDoorSysFile = "\\door.sys";
-constexpr std::string_view kSfDoorsFile = "\\sfdoors.dat";
+// The BBS's drop files, joined to the drop-file directory as they stand,
+// by the names the BBS writes: a directory that may be searched but not
+// listed finds them as asked.
+constexpr std::string_view kDoorSysFile = "\\DOOR.SYS";
+constexpr std::string_view kSfDoorsFile = "\\SFDOORS.DAT";
 
 // DOOR.SYS, the first 51 lines as the door reads them.
 using DoorLines = LineFile<51>;

@@ -2,8 +2,10 @@
 // interrupted call is made again and the run ends as an uninterrupted one;
 // a directory whose listing fails is no directory without the name.
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -238,6 +240,42 @@ TEST(FailedListingTest, EachLookupFailsInsteadOfTakingTheNameAsMissing) {
           << ending.report;
       EXPECT_EQ(Snapshot(dir), before);
     }
+  }
+}
+
+// Another node's list made, or the list removed, after this run listed the
+// door's directory and before it took the lock, within the second the
+// directory's time already shows, as on a file system that keeps whole
+// seconds: under the lock the run reads the list as it stands.
+TEST(ListUnderLockTest, TheListIsReadAsTheLockFindsIt) {
+  const std::string others =
+      CrLf({"Monday June 15, 2026", "Someone", "Not Used", "0", "0", "0", "0"});
+  for (const bool made : {true, false}) {
+    SCOPED_TRACE(made ? "made" : "removed");
+    TempDir dir;
+    LayTree(dir);
+    if (made)
+      ASSERT_EQ(unlink("natalbox.dat"), 0);
+    else
+      dir.Write("natalbox.dat", others);
+    const timespec second = {time(nullptr) - 1, 0};
+    const timespec times[2] = {second, second};
+    ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
+    HostFileSystem disk;
+    ASSERT_TRUE(ConfigFileExists(disk, site::kConfigCheck));
+    if (made)
+      dir.Write("natalbox.dat", others);
+    else
+      ASSERT_EQ(unlink("natalbox.dat"), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
+    GiftList list;
+    const Ending ending = RunToEnd([&] {
+      const FileHandle lock = LockGiftList(disk);
+      LoadGiftList(disk, kBirthday, list);
+    });
+    EXPECT_EQ(ending.status, -1) << ending.report;
+    EXPECT_EQ(list[2].view(), made ? "Someone" : "Not Used");
+    EXPECT_EQ(dir.Read("natalbox.dat") == others, made);
   }
 }
 

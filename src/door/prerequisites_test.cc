@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "testing/faulty_file_system.h"
+#include "testing/forwarding_file_system.h"
 #include "testing/memory_file_system.h"
 #include "testing/temp_dir.h"
 
@@ -53,10 +55,35 @@ TEST(PrerequisitesTest, EachCheckSaysWhatTheRunWouldMeet) {
     EXPECT_EQ(Shown(kPrerequisites[1](fs, drop, run)), c.sf_doors);
     EXPECT_EQ(Shown(kPrerequisites[2](fs, drop, run)), c.config);
     if (c.drop_dir != nullptr) {
-      EXPECT_EQ(run.door_sys, "node\\door.sys");
-      EXPECT_EQ(run.sf_doors, "node\\sfdoors.dat");
+      EXPECT_EQ(run.door_sys, "node\\DOOR.SYS");
+      EXPECT_EQ(run.sf_doors, "node\\SFDOORS.DAT");
     }
   }
+}
+
+// A host that matches names without regard to case only by listing a
+// directory, as wine does: where the drop directory may be searched but
+// not listed, only a name spelt as on disk is found, any other refused.
+class UnlistedDrop : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  int Exists(std::string_view path) override {
+    if (path.starts_with("node\\") && path != "node\\DOOR.SYS" &&
+        path != "node\\SFDOORS.DAT")
+      return dos::kAccessDenied;
+    return ForwardingFileSystem::Exists(path);
+  }
+};
+
+// The BBS writes its drop files in upper case: the run asks for them so.
+TEST(PrerequisitesTest, TheDropFilesAreAskedForAsTheBbsWritesThem) {
+  MemoryFileSystem disk;
+  disk.Put("node/DOOR.SYS", "");
+  disk.Put("node/SFDOORS.DAT", "");
+  UnlistedDrop fs(disk);
+  RunState run;
+  EXPECT_EQ(Shown(kPrerequisites[0](fs, Str255("node"), run)), "met");
+  EXPECT_EQ(Shown(kPrerequisites[1](fs, Str255("node"), run)), "met");
 }
 
 // Before a caller is served: the display directory at the first

@@ -212,6 +212,22 @@ int FromRoot(const char* path, char* out) {
   return n >= 0 && n < PATH_MAX ? dos::kOk : dos::kPathNotFound;
 }
 
+// Looks `path` up by `resolve` and hands `use` what was found. A name
+// listed before may be gone since: it is looked up once more, in a new
+// listing, as by a run that never listed it.
+template <typename Use>
+int UseAsItStands(PathResolver& resolver,
+                  int (PathResolver::*resolve)(std::string_view, Resolved*),
+                  std::string_view path, Use use) {
+  Resolved r;
+  for (bool again = false;; again = true) {
+    if (int err = (resolver.*resolve)(path, &r)) return err;
+    const int err = use(r);
+    if (err != dos::kFileNotFound || again) return err;
+    resolver.Forget(r);
+  }
+}
+
 }  // namespace
 
 HostFileSystem::HostFileSystem() {
@@ -258,10 +274,12 @@ int HostFileSystem::Exists(std::string_view path) {
 }
 
 int HostFileSystem::OpenRead(std::string_view path, int* handle) {
-  Resolved r;
-  if (int err = resolver_.ResolveExisting(path, &r)) return err;
   int fd = -1;
-  if (int err = OpenRegular(r.path, O_RDONLY, &fd)) return err;
+  if (int err = UseAsItStands(resolver_, &PathResolver::ResolveExisting, path,
+                              [&](const Resolved& r) {
+                                return OpenRegular(r.path, O_RDONLY, &fd);
+                              }))
+    return err;
   return Adopt(fd, handle);
 }
 
@@ -275,13 +293,15 @@ int HostFileSystem::Read(int handle, char* buf, int n, int* got) {
 }
 
 int HostFileSystem::OpenReplace(std::string_view path, int* handle) {
-  Resolved r;
-  if (int err = resolver_.Resolve(path, &r)) return err;
-  if (r.presence == Presence::kNoDirectory) return dos::kPathNotFound;
   char host[PATH_MAX];
   int last = 0;
   ReplaceTarget target = {};
-  if (int err = FindReplaceTarget(r, host, &last, &target)) return err;
+  if (int err = UseAsItStands(
+          resolver_, &PathResolver::Resolve, path, [&](const Resolved& r) {
+            if (r.presence == Presence::kNoDirectory) return dos::kPathNotFound;
+            return FindReplaceTarget(r, host, &last, &target);
+          }))
+    return err;
   if (last + static_cast<int>(sizeof kTempName) >= PATH_MAX)
     return dos::kPathNotFound;
   const int h = NewHandle();
@@ -302,11 +322,14 @@ int HostFileSystem::OpenReplace(std::string_view path, int* handle) {
 }
 
 int HostFileSystem::OpenAppend(std::string_view path, int* handle) {
-  Resolved r;
-  if (int err = resolver_.ResolveExisting(path, &r)) return err;
   int fd = -1;
   // Appending writers on several nodes each land whole at the end.
-  if (int err = OpenRegular(r.path, O_RDWR | O_APPEND, &fd)) return err;
+  if (int err = UseAsItStands(resolver_, &PathResolver::ResolveExisting, path,
+                              [&](const Resolved& r) {
+                                return OpenRegular(r.path, O_RDWR | O_APPEND,
+                                                   &fd);
+                              }))
+    return err;
   return Adopt(fd, handle);
 }
 

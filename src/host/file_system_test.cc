@@ -103,6 +103,54 @@ TEST(ReplaceTest, ThroughALinkReplacesItsTarget) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
+// A file listed, then removed by another before the run replaces it: the
+// replacement is what a run that never listed it makes, a new file, or the
+// twin still there.
+TEST(ReplaceTest, ATargetGoneSinceItsListingIsReplacedAsNeverListed) {
+  TempDir dir;
+  for (const bool twin : {false, true}) {
+    SCOPED_TRACE(twin);
+    dir.Write("NATALBOX.DAT", "old");
+    if (twin) dir.Write("natalbox.dat", "twin");
+    HostFileSystem files;
+    ASSERT_EQ(files.Exists("natalbox.dat"), dos::kOk);
+    ASSERT_EQ(unlink("NATALBOX.DAT"), 0);
+    int h = -1;
+    ASSERT_EQ(files.OpenReplace("natalbox.dat", &h), dos::kOk);
+    ASSERT_EQ(files.Write(h, "new", 3), dos::kOk);
+    ASSERT_EQ(files.Close(h), dos::kOk);
+    EXPECT_EQ(dir.List(), "natalbox.dat ");
+    EXPECT_EQ(dir.Read("natalbox.dat"), "new");
+    ASSERT_EQ(unlink("natalbox.dat"), 0);
+  }
+}
+
+// The same for a file read or appended to: a twin still there is the file
+// opened, as a run that never listed the one gone would find it.
+TEST(PathResolutionTest, AFileGoneSinceItsListingIsOpenedAsNeverListed) {
+  TempDir dir;
+  for (const bool append : {false, true}) {
+    SCOPED_TRACE(append ? "append" : "read");
+    dir.Write("CALLERS.LOG", "gone");
+    dir.Write("callers.log", "twin");
+    HostFileSystem files;
+    ASSERT_EQ(files.Exists("callers.log"), dos::kOk);
+    ASSERT_EQ(unlink("CALLERS.LOG"), 0);
+    int h = -1;
+    if (append) {
+      ASSERT_EQ(files.OpenAppend("callers.log", &h), dos::kOk);
+      ASSERT_EQ(files.Write(h, "+", 1), dos::kOk);
+      ASSERT_EQ(files.Close(h), dos::kOk);
+      EXPECT_EQ(dir.Read("callers.log"), "twin+");
+    } else {
+      EXPECT_EQ(Reach(files, "callers.log"), "twin");
+    }
+    ASSERT_EQ(unlink("callers.log"), 0);
+    ASSERT_EQ(files.Exists("callers.log"), dos::kOk);  // still listed
+    EXPECT_EQ(Reach(files, "callers.log"), "error 2");
+  }
+}
+
 // The directories of an absolute path are listed once: every later
 // spelling reaches the same twin, a failure is looked at again, and a file
 // the run itself renames into a directory is known without a listing.

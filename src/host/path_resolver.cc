@@ -65,8 +65,27 @@ constexpr unsigned short RecordSize(size_t name_length) {
   return (offsetof(dirent64, d_name) + name_length + 1 + 7) & ~size_t{7};
 }
 
-bool Before(const timespec& a, const timespec& b) {
-  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+// Of the spellings a name folds to, one with no lower-case letter comes
+// first in byte order: when it is there as asked, no other can win.
+bool FirstOfItsSpellings(const char* name) {
+  for (; *name != '\0'; ++name) {
+    if (*name >= 'a' && *name <= 'z') return false;
+  }
+  return true;
+}
+
+// A file system blind to case finds a name in every spelling, and only its
+// listing tells the one on disk: the name at `name_at`, in lower case,
+// reaching the entry `st` says so. Changes the name in `path`.
+bool BlindToCase(char* path, size_t name_at, const struct stat& st) {
+  bool letters = false;
+  for (char* c = path + name_at; *c != '\0'; ++c) {
+    letters = letters || (*c >= 'A' && *c <= 'Z');
+    *c = FoldAscii(*c, false);
+  }
+  struct stat other;
+  return letters && Sys(lstat, path, &other) == 0 &&
+         other.st_dev == st.st_dev && other.st_ino == st.st_ino;
 }
 
 // For a directory that may be searched but not listed: the name as
@@ -181,8 +200,6 @@ PathResolver::Listing* PathResolver::Cached(const char* dir,
 
 int PathResolver::List(const char* dir, size_t dir_length, Listing** listing) {
   *listing = nullptr;
-  timespec now;
-  clock_gettime(CLOCK_REALTIME_COARSE, &now);
   const int fd =
       Sys(open, dir_length ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return dos::kOk;
@@ -222,8 +239,6 @@ int PathResolver::List(const char* dir, size_t dir_length, Listing** listing) {
   memcpy(l.path, dir, dir_length);
   l.device = st.st_dev;
   l.inode = st.st_ino;
-  l.modified = st.st_mtim;
-  l.listed_at = now;
   l.used = true;
   next_listing_ = (next_listing_ + 1) % kListings;
   *listing = &l;
@@ -239,6 +254,22 @@ int PathResolver::FindFolded(const char* dir, size_t dir_length,
                              Presence* presence) {
   *presence = Presence::kNoName;
   Listing* listing = Cached(dir, dir_length);
+  const size_t length = strlen(name);
+  if (listing == nullptr && FirstOfItsSpellings(name)) {
+    // Found as asked, the name needs no listing; not found, the listing
+    // says which other spelling is there, or what failed.
+    char path[PATH_MAX];
+    if (dir_length + length < PATH_MAX) {
+      memcpy(path, dir, dir_length);
+      memcpy(path + dir_length, name, length + 1);
+      struct stat st;
+      if (Sys(lstat, path, &st) == 0 && !BlindToCase(path, dir_length, st)) {
+        memcpy(found, name, length + 1);
+        *presence = Presence::kFound;
+        return dos::kOk;
+      }
+    }
+  }
   if (listing == nullptr) {
     if (int err = List(dir, dir_length, &listing)) return err;
     if (listing == nullptr) {
@@ -253,7 +284,6 @@ int PathResolver::FindFolded(const char* dir, size_t dir_length,
       return HostErrorToDos(errno, HostOp::kOpen);
     }
   }
-  const size_t length = strlen(name);
   for (int a = 0; a < listing->answers; ++a) {
     const Answer& answer = listing->answer[a];
     if (answer.length != length ||
@@ -453,19 +483,20 @@ void PathResolver::Added(const char* host_path, int dir_length) {
   listing->answers = 0;
 }
 
+void PathResolver::Forget(const Resolved& r) {
+  Listing* listing = Cached(r.path, static_cast<size_t>(r.last));
+  if (listing != nullptr) listing->used = false;
+}
+
 int PathResolver::Locked(int fd) {
   struct stat st;
   if (Sys(fstat, fd, &st) != 0) return HostErrorToDos(errno, HostOp::kOpen);
+  // No time a file system keeps says that nothing changed since the
+  // listing: a whole second, or two, hides another node's new file.
   for (Listing& listing : listings_) {
-    if (!listing.used || listing.device != st.st_dev ||
-        listing.inode != st.st_ino)
-      continue;
-    // A change in the tick the listing began in may leave the time as it
-    // was: only a directory last changed before that tick is known whole.
-    const bool unchanged = st.st_mtim.tv_sec == listing.modified.tv_sec &&
-                           st.st_mtim.tv_nsec == listing.modified.tv_nsec &&
-                           Before(listing.modified, listing.listed_at);
-    if (!unchanged) listing.used = false;
+    if (listing.used && listing.device == st.st_dev &&
+        listing.inode == st.st_ino)
+      listing.used = false;
   }
   return dos::kOk;
 }

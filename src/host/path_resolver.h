@@ -5,7 +5,6 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <sys/types.h>
-#include <time.h>
 
 #include <string_view>
 
@@ -27,8 +26,8 @@ bool HostSpelling(std::string_view dos_path, char* path, size_t* n);
 // first in byte order of the entries that match. Each directory is listed
 // once for the life of the resolver, which is one run: the run changes no
 // directory before it reads it, and what it puts in one it tells the
-// resolver (Added). Another node's changes are looked for when a directory
-// is locked (Locked).
+// resolver (Added). A directory locked is listed anew (Locked), so that
+// what the lock guards is read as the other nodes left it.
 class PathResolver {
  public:
   PathResolver();
@@ -49,9 +48,11 @@ class PathResolver {
   // The run has put a file at `host_path` (by a rename), whose directory is
   // its first `dir_length` bytes.
   void Added(const char* host_path, int dir_length);
+  // The name `r` found in a listing is gone: its directory is listed again
+  // when next asked.
+  void Forget(const Resolved& r);
   // The directory open as `fd` is now locked: what was listed of it before
-  // is dropped when the directory changed since, or may have changed
-  // unseen within the clock's tick. 0 or the code of a failed look.
+  // is dropped. 0 or the code of a failed look.
   int Locked(int fd);
 
  private:
@@ -83,8 +84,6 @@ class PathResolver {
     Answer answer[kAnswers];
     dev_t device;
     ino_t inode;
-    timespec modified;   // the directory's, when it was listed
-    timespec listed_at;  // the clock's tick when the listing began
   };
 
   // An absolute path's directory as asked and as found, so that its

@@ -32,11 +32,9 @@ std::string Lead(PathResolver& resolver, const std::string& path) {
   return "?";
 }
 
-// The directory's time put an hour from now: before, as a directory the
-// BBS left untouched since the last call; after, as one changed in the
-// clock's tick the listing began in, whose time may not show a change.
-void SetTime(const char* path, int hours_from_now) {
-  const timespec at = {time(nullptr) + hours_from_now * 3600, 0};
+// The directory's time as a file system that keeps whole seconds shows
+// it after changes made within its second: as it was.
+void PutTime(const char* path, const timespec& at) {
   const timespec times[2] = {at, at};
   ASSERT_EQ(utimensat(AT_FDCWD, path, times, 0), 0);
 }
@@ -89,7 +87,6 @@ TEST(PathResolverTest, EachDirectoryListedOnceAndAnsweredFromIt) {
 TEST(PathResolverTest, KnowsWhatTheRunAddsAndLooksAgainUnderALock) {
   TempDir dir;
   dir.Write("old.dat", "");
-  SetTime(".", -1);
   PathResolver resolver;
   injected = {.counted_listing = "."};
   EXPECT_EQ(Lead(resolver, "NATALBOX.DAT"), "no name NATALBOX.DAT");
@@ -108,24 +105,48 @@ TEST(PathResolverTest, KnowsWhatTheRunAddsAndLooksAgainUnderALock) {
   EXPECT_EQ(resolver.Locked(fd), dos::kOk);
   EXPECT_EQ(Lead(resolver, "OTHER.DAT"), "other.dat");
   EXPECT_EQ(injected.listings, 2);
-
-  // Unchanged since a tick before the listing: kept through the lock.
-  SetTime(".", -1);
-  PathResolver second;
-  EXPECT_EQ(Lead(second, "OLD.DAT"), "old.dat");
-  EXPECT_EQ(second.Locked(fd), dos::kOk);
-  EXPECT_EQ(Lead(second, "natalbox.dat"), "natalbox.dat");
-  EXPECT_EQ(injected.listings, 3);
-
-  // Changed at or after the tick the listing began in: its time need not
-  // show every change, so the lock has it listed again.
-  PathResolver third;
-  SetTime(".", 1);
-  EXPECT_EQ(Lead(third, "OLD.DAT"), "old.dat");
-  EXPECT_EQ(third.Locked(fd), dos::kOk);
-  EXPECT_EQ(Lead(third, "old.dat"), "old.dat");
-  EXPECT_EQ(injected.listings, 5);
   close(fd);
+  injected = {};
+}
+
+// Another node's new list, and a list removed, in the second the directory
+// last changed in: its time shows nothing on a file system that keeps
+// whole seconds, and the lock sees both all the same.
+TEST(PathResolverTest, ALockSeesChangesTheDirectorysTimeHides) {
+  TempDir dir;
+  dir.Write("gone.dat", "");
+  const timespec second = {time(nullptr) - 1, 0};
+  PutTime(".", second);
+  PathResolver resolver;
+  EXPECT_EQ(Lead(resolver, "natalbox.dat"), "no name natalbox.dat");
+  EXPECT_EQ(Lead(resolver, "gone.dat"), "gone.dat");
+  dir.Write("NATALBOX.DAT", "");
+  ASSERT_EQ(unlink("gone.dat"), 0);
+  PutTime(".", second);
+  const int fd = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(resolver.Locked(fd), dos::kOk);
+  close(fd);
+  EXPECT_EQ(Lead(resolver, "natalbox.dat"), "NATALBOX.DAT");
+  EXPECT_EQ(Lead(resolver, "gone.dat"), "no name gone.dat");
+}
+
+// A name with no lower-case letter comes first in byte order of all its
+// spellings: where it is there as asked, it is found without a listing;
+// any other spelling asked still reaches it.
+TEST(PathResolverTest, ANameThereAsAskedNeedsNoListing) {
+  TempDir dir;
+  dir.Write("node/DOOR.SYS", "");
+  dir.Write("node/door.sys", "");
+  dir.Write("node/Sfdoors.dat", "");
+  PathResolver resolver;
+  injected = {.counted_listing = "node/"};
+  EXPECT_EQ(Lead(resolver, "node\\DOOR.SYS"), "node/DOOR.SYS");
+  EXPECT_EQ(injected.listings, 0);
+  EXPECT_EQ(Lead(resolver, "node\\SFDOORS.DAT"), "node/Sfdoors.dat");
+  EXPECT_EQ(Lead(resolver, "node\\Door.Sys"), "node/DOOR.SYS");
+  EXPECT_EQ(Lead(resolver, "node\\DOOR.SYS"), "node/DOOR.SYS");
+  EXPECT_EQ(injected.listings, 1);
   injected = {};
 }
 
@@ -205,3 +226,48 @@ TEST(PathResolverTest, TheCurrentDirectoryRemovedIsAFailure) {
 }
 
 }  // namespace
+
+// A directory that may be searched but not listed: each name is tried as
+// asked, in upper case and in lower case, the longest ones too.
+TEST(PathResolverTest, ADirectorySearchedButNotListed) {
+  TempDir dir;
+  for (const size_t length : {254u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string upper(length, 'N');
+    dir.Write("locked/" + upper, "");
+    PathResolver resolver;
+    injected = {.path = "locked", .listing_open_errno = EACCES};
+    EXPECT_EQ(Lead(resolver, "locked\\" + std::string(length, 'n')),
+              "locked/" + upper);
+    EXPECT_EQ(Lead(resolver, "locked\\" + std::string(length - 1, 'n') + "M"),
+              "no name locked/" + std::string(length - 1, 'n') + "M");
+    injected = {};
+  }
+}
+
+// An empty directory holds only its own "." and "..", which no pattern
+// finds.
+TEST(PathResolverTest, APatternFindsNothingInAnEmptyDirectory) {
+  TempDir dir;
+  dir.MakeDir("empty");
+  PathResolver resolver;
+  for (const char* pattern : {"*", "*.*", ".*", "?", "??", ".?", "*."}) {
+    EXPECT_EQ(resolver.Search(std::string("empty\\") + pattern),
+              dos::kFileNotFound)
+        << pattern;
+  }
+}
+
+// A file system blind to case finds DOOR.SYS as asked where the disk holds
+// door.sys: the spelling on disk is what its listing shows, and what a
+// rewrite keeps.
+TEST(PathResolverTest, OnAFileSystemBlindToCaseTheSpellingIsTheListings) {
+  TempDir dir;
+  dir.Write("fat/door.sys", "");
+  dir.Write("fat/SFDOORS.DAT", "");
+  PathResolver resolver;
+  injected = {.case_blind = "fat/"};
+  EXPECT_EQ(Lead(resolver, "fat\\DOOR.SYS"), "fat/door.sys");
+  EXPECT_EQ(Lead(resolver, "fat\\SFDOORS.DAT"), "fat/SFDOORS.DAT");
+  injected = {};
+}

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,9 +102,32 @@ extern "C" ssize_t getdents64(int fd, void* buffer, size_t length) {
 extern "C" int lstat(const char* path, struct stat* st) {
   static auto next = Next<int (*)(const char*, struct stat*)>("lstat");
   if (Interrupt("lstat")) return -1;
-  if (!Hits(path, injected.lstat_errno)) return next(path, st);
-  errno = injected.lstat_errno;
-  return -1;
+  if (Hits(path, injected.lstat_errno)) {
+    errno = injected.lstat_errno;
+    return -1;
+  }
+  const int result = next(path, st);
+  if (result == 0 || errno != ENOENT || injected.case_blind == nullptr ||
+      strstr(path, injected.case_blind) == nullptr)
+    return result;
+  // The name in another spelling, found in its directory's listing.
+  const std::string full = path;
+  const size_t slash = full.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : full.substr(0, slash);
+  const char* name = path + (slash == std::string::npos ? 0 : slash + 1);
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return result;
+  std::string other;
+  while (const dirent* entry = readdir(listing)) {
+    if (strcasecmp(entry->d_name, name) == 0) other = dir + "/" + entry->d_name;
+  }
+  closedir(listing);
+  if (other.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return next(other.c_str(), st);
 }
 
 extern "C" int stat(const char* path, struct stat* st) {

@@ -17,6 +17,9 @@ struct Injected {
   int listings_passed = 0;
   int lstat_errno = 0;
   int stat_errno = 0;
+  // lstat on paths that contain it finds a name in any spelling, as a file
+  // system blind to case does (FAT).
+  const char* case_blind = nullptr;
   int directory_sync_errno = 0;
   int file_sync_errno = 0;
   int rename_errno = 0;

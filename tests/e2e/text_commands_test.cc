@@ -799,7 +799,7 @@ TEST(SetupCheckTest, ADropDirectoryTooLongToJoinForetellsTheRunsError) {
   EXPECT_EQ(check.status, 1);
   const std::vector<std::string> lines = Lines(check.out);
   EXPECT_THAT(lines, Contains("problem: DOOR.SYS: \"" + drop +
-                              "\" and door.sys cannot be joined (more than "
+                              "\" and DOOR.SYS cannot be joined (more than "
                               "255 characters, or a byte 0): a run that needs "
                               "the file ends with Runtime error 003"));
   constexpr const char* kRunNow =
