@@ -365,8 +365,21 @@ int HostFileSystem::Seek(int handle, long long offset) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return dos::kInvalidHandle;
   const int flags = Sys(fcntl, f->fd, F_GETFL);
-  if (flags < 0 || Sys(fcntl, f->fd, F_SETFL, flags & ~O_APPEND) != 0 ||
-      Sys(lseek, f->fd, offset, SEEK_SET) < 0)
+  if (flags < 0) return HostErrorToDos(errno, HostOp::kRead);
+  // A FUSE driver keeps the file open as it was first opened: O_APPEND
+  // taken off the descriptor reaches the kernel alone, and sshfs goes on
+  // appending. The file opened anew without it writes where it is asked.
+  if (flags & O_APPEND) {
+    char self[32];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", f->fd);
+    const int fd = Sys(open, self, O_RDWR | O_CLOEXEC);
+    if (fd < 0) return HostErrorToDos(errno, HostOp::kOpen);
+    const bool moved = Sys(dup3, fd, f->fd, O_CLOEXEC) >= 0;
+    const int moved_errno = errno;
+    CloseFd(fd);
+    if (!moved) return HostErrorToDos(moved_errno, HostOp::kRead);
+  }
+  if (Sys(lseek, f->fd, offset, SEEK_SET) < 0)
     return HostErrorToDos(errno, HostOp::kRead);
   return dos::kOk;
 }
