@@ -147,13 +147,40 @@ if [ -n "$why" ]; then skip tmpfs "$why"; else
   else failures=$((failures + 1)); fi
 fi
 
+# Whether a file in DIR can be replaced by a rename three times over, within
+# ten seconds: fusefat 0.1 hangs at the third, answering nothing. The
+# drivers are stopped when it does not.
+replaces_thrice() {
+  local dir=$1 pid state
+  (
+    for i in 1 2 3; do
+      echo "$i" >"$dir/.new" && mv "$dir/.new" "$dir/LIST.DAT" && echo "old $i" >"$dir/LIST.DAT" || exit 1
+    done
+    rm "$dir/LIST.DAT"
+  ) &
+  pid=$!
+  for _ in $(seq 100); do
+    state=$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null) || break
+    [ "$state" != Z ] || break
+    sleep 0.1
+  done
+  if [ "$state" != Z ] && [ -e "/proc/$pid" ]; then
+    for state in "${daemons[@]}"; do kill -9 "$state" 2>/dev/null; done
+  fi
+  wait "$pid"
+}
+
 # FAT as a machine without the kernel's vfat mounts it.
 why=$(unavailable fuse mkfs.vfat fusefat)
 if [ -n "$why" ]; then skip fat "$why"; else
   mkdir "$scratch/fat"
   if quiet truncate -s 8M "$scratch/fat.img" && quiet mkfs.vfat "$scratch/fat.img" &&
     fuse_mount "$scratch/fat" fusefat -f -s -o rw+ "$scratch/fat.img" "$scratch/fat"; then
-    run_matrix fat "$scratch/fat"
+    if replaces_thrice "$scratch/fat"; then
+      run_matrix fat "$scratch/fat"
+    else
+      skip fat "its driver hangs at the third replacement of one file by a rename, which door runs make"
+    fi
   else failures=$((failures + 1)); fi
 fi
 
