@@ -19,7 +19,9 @@ case ${1:-} in
       # What the emulator groups' DOSBox-X and dosemu2 builds run on.
       libsdl2-2.0-0 libpng16-16 libasound2 libxrandr2
       libacl1 libbsd0 libmd0 libcap2 libelf1 libslang2 libb64-0d libjson-c5 libslirp0
-      libsearpc1 libglib2.0-0 libffi8 libpcre2-8-0 libjansson4)
+      libsearpc1 libglib2.0-0 libffi8 libpcre2-8-0 libjansson4
+      # What the file-system group makes and mounts.
+      e2fsprogs dosfstools fusefat ntfs-3g fuse3 sshfs openssh-server openssh-client)
     ;;
   render) packages=("${build[@]}" ansilove) ;;
   *)

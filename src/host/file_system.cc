@@ -365,8 +365,21 @@ int HostFileSystem::Seek(int handle, long long offset) {
   OpenFile* f = Get(handle);
   if (f == nullptr) return dos::kInvalidHandle;
   const int flags = Sys(fcntl, f->fd, F_GETFL);
-  if (flags < 0 || Sys(fcntl, f->fd, F_SETFL, flags & ~O_APPEND) != 0 ||
-      Sys(lseek, f->fd, offset, SEEK_SET) < 0)
+  if (flags < 0) return HostErrorToDos(errno, HostOp::kRead);
+  // A FUSE driver keeps the file open as it was first opened: O_APPEND
+  // taken off the descriptor reaches the kernel alone, and sshfs goes on
+  // appending. The file opened anew without it writes where it is asked.
+  if (flags & O_APPEND) {
+    char self[32];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", f->fd);
+    const int fd = Sys(open, self, O_RDWR | O_CLOEXEC);
+    if (fd < 0) return HostErrorToDos(errno, HostOp::kOpen);
+    const bool moved = Sys(dup3, fd, f->fd, O_CLOEXEC) >= 0;
+    const int moved_errno = errno;
+    CloseFd(fd);
+    if (!moved) return HostErrorToDos(moved_errno, HostOp::kRead);
+  }
+  if (Sys(lseek, f->fd, offset, SEEK_SET) < 0)
     return HostErrorToDos(errno, HostOp::kRead);
   return dos::kOk;
 }
@@ -551,6 +564,81 @@ int HostFileSystem::FindLeftovers(std::string_view dir, LeftoverFile* found,
       // A clock set back since makes a file of the future: no age yet.
       file.age_seconds = std::max<long long>(0, now - st.st_mtime);
     }
+  }
+  CloseFd(fd);
+  return err;
+}
+
+// The mount that holds the resolved directory is the last line of
+// mountinfo whose mount point is the longest leading part of its real path.
+int HostFileSystem::VolumeType(std::string_view dir, char* type, int size) {
+  type[0] = '\0';
+  Resolved r;
+  if (int err = resolver_.ResolveExisting(dir, &r)) return err;
+  char real[PATH_MAX];
+  if (realpath(r.path, real) == nullptr)
+    return HostErrorToDos(errno, HostOp::kOpen);
+  const int fd = Sys(open, "/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return HostErrorToDos(errno, HostOp::kOpen);
+  char line[2 * PATH_MAX];
+  size_t used = 0;
+  size_t best = 0;
+  bool skipping = false;  // the rest of a line longer than the buffer
+  int err = dos::kOk;
+  for (bool end = false; !end;) {
+    const ssize_t got = Sys(read, fd, line + used, sizeof line - 1 - used);
+    if (got < 0) {
+      err = HostErrorToDos(errno, HostOp::kRead);
+      break;
+    }
+    end = got == 0;
+    used += static_cast<size_t>(got);
+    line[used] = '\0';
+    char* start = line;
+    for (char* nl; (nl = strchr(start, '\n')) != nullptr; start = nl + 1) {
+      *nl = '\0';
+      if (skipping) {
+        skipping = false;
+        continue;
+      }
+      // ID PARENT MAJOR:MINOR ROOT MOUNTPOINT ... - TYPE SOURCE OPTIONS, the
+      // mount point with octal escapes for blanks.
+      char* field = start;
+      for (int i = 0; i < 4 && field != nullptr; ++i) {
+        field = strchr(field, ' ');
+        if (field != nullptr) ++field;
+      }
+      char* sep = field == nullptr ? nullptr : strstr(field, " - ");
+      if (sep == nullptr) continue;
+      char point[PATH_MAX];
+      size_t n = 0;
+      for (const char* c = field; *c != ' ' && n + 1 < sizeof point; ++n) {
+        if (c[0] == '\\' && c[1] >= '0' && c[1] <= '3' && c[2] && c[3]) {
+          point[n] = static_cast<char>((c[1] - '0') * 64 + (c[2] - '0') * 8 +
+                                       (c[3] - '0'));
+          c += 4;
+        } else {
+          point[n] = *c++;
+        }
+      }
+      point[n] = '\0';
+      const bool under =
+          strncmp(real, point, n) == 0 &&
+          (real[n] == '/' || real[n] == '\0' || (n == 1 && point[0] == '/'));
+      if (!under || n < best) continue;
+      best = n;
+      const char* kind = sep + 3;
+      const size_t kind_len = strcspn(kind, " ");
+      const size_t copied = std::min(kind_len, static_cast<size_t>(size) - 1);
+      memcpy(type, kind, copied);
+      type[copied] = '\0';
+    }
+    used = static_cast<size_t>(line + used - start);
+    if (used == sizeof line - 1) {
+      skipping = true;
+      used = 0;
+    }
+    memmove(line, start, used);
   }
   CloseFd(fd);
   return err;

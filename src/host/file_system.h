@@ -107,6 +107,11 @@ class FileSystem {
   // lookup or listing that failed.
   virtual int FindLeftovers(std::string_view dir, LeftoverFile* found, int max,
                             int* count) = 0;
+
+  // The type of the file system the directory `dir` names lies on, as the
+  // host calls it ("ext4", "vfat", "fuse.sshfs"), for a report; "" where
+  // the host does not tell. 0, or the code of a lookup or read that failed.
+  virtual int VolumeType(std::string_view dir, char* type, int size) = 0;
 };
 
 // The host's own file system, one at a time: the signal handlers reach its
@@ -135,6 +140,7 @@ class HostFileSystem final : public FileSystem {
   int OpenLock(std::string_view path, int timeout_ms, int* handle) override;
   int FindLeftovers(std::string_view dir, LeftoverFile* found, int max,
                     int* count) override;
+  int VolumeType(std::string_view dir, char* type, int size) override;
 
 #ifdef _WIN32
   // Removes the new files of the replacements not yet closed; safe in the

@@ -645,6 +645,25 @@ TEST(LeftoverTest, TheListingRetriesAnInterruptionAndReportsAFailure) {
   }
 }
 
+// The mount with the longest mount point a directory's real path begins
+// with, whole components: /proc/self lies on /proc, /sys on sysfs and not
+// on a mount under it.
+TEST(VolumeTypeTest, NamesTheFileSystemOfTheDeepestMountAboveTheDirectory) {
+  HostFileSystem files;
+  TempDir dir;
+  char type[64] = "unset";
+  ASSERT_EQ(files.VolumeType("\\PROC\\self", type, sizeof type), dos::kOk);
+  EXPECT_STREQ(type, "proc");
+  ASSERT_EQ(files.VolumeType("\\sys", type, sizeof type), dos::kOk);
+  EXPECT_STREQ(type, "sysfs");
+  ASSERT_EQ(files.VolumeType("\\proc", type, 3), dos::kOk);
+  EXPECT_STREQ(type, "pr");  // held to the room given
+  EXPECT_EQ(files.VolumeType("missing", type, sizeof type), dos::kFileNotFound);
+  EXPECT_STREQ(type, "");
+  EXPECT_EQ(files.VolumeType("missing\\dir", type, sizeof type),
+            dos::kPathNotFound);
+}
+
 TEST(ReplaceTest, TheSignalMaskIsAsItWas) {
   HostFileSystem files;
   TempDir dir;

@@ -11,6 +11,7 @@
 #include "program/setup_facts.h"
 #include "program/setup_line_ends.h"
 #include "program/setup_lookup.h"
+#include "program/volume_limits.h"
 #include "support/date_text.h"
 #include "support/dos_path.h"
 #include "support/number_text.h"
@@ -33,6 +34,18 @@ void Unused(Report& report, bool logging, const Pieces&... pieces) {
   } else {
     Line(report, pieces..., "; not used while logging is off");
   }
+}
+
+// What the file system under the door's directory cannot keep of the
+// door's promises.
+void ShowVolumeLimit(Report& report, FileSystem& fs, std::string_view shown) {
+  char type[64];
+  if (const int code = fs.VolumeType(".", type, sizeof type)) {
+    return Line(report, "note: ", Escaped{shown},
+                ": the lookup of its file system failed with ", DosCode{code});
+  }
+  if (const char* limit = VolumeLimit(type))
+    Line(report, "note: door directory: on ", Escaped{type}, limit);
 }
 
 }  // namespace
@@ -260,6 +273,7 @@ bool CheckDoorDirectory(Report& report, FileSystem& fs, const Date& today,
          ": the door may take its lock and rewrite ", kGiftListFile, " there");
   }
   ShowLeftovers(report, fs, ".", HostPath(here));
+  ShowVolumeLimit(report, fs, HostPath(here));
   const Lookup file = Look(fs, kGiftListFile);
   if (file.missing()) {
     if (!here.info.writable)

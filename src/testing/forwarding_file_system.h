@@ -59,6 +59,9 @@ class ForwardingFileSystem : public FileSystem {
                     int* count) override {
     return target_.FindLeftovers(dir, found, max, count);
   }
+  int VolumeType(std::string_view dir, char* type, int size) override {
+    return target_.VolumeType(dir, type, size);
+  }
 
  private:
   FileSystem& target_;

@@ -171,6 +171,11 @@ class MemoryFileSystem : public FileSystem {
     }
     return dos::kOk;
   }
+  // A file system of no type a report names.
+  int VolumeType(std::string_view, char* type, int) override {
+    type[0] = '\0';
+    return dos::kOk;
+  }
 
  private:
   enum class Kind { kRead, kReplace, kAppend, kLock };

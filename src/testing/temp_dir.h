@@ -15,15 +15,17 @@
 #include <string_view>
 
 // A fresh directory in the system's temporary one (TMPDIR, on Windows the
-// one the system gives) that the test works in: the current directory
-// while the object lives, then removed with everything in it. Names are
-// relative to it.
+// one the system gives), or under `parent` (a file system a test mounted),
+// that the test works in: the current directory while the object lives,
+// then removed with everything in it. Names are relative to it.
 class TempDir {
  public:
-  TempDir() : old_(std::filesystem::current_path()) {
+  explicit TempDir(const std::filesystem::path& parent = {})
+      : old_(std::filesystem::current_path()) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path base = fs::temp_directory_path(error);
+    const fs::path base =
+        parent.empty() ? fs::temp_directory_path(error) : parent;
     if (error) {
       ADD_FAILURE() << "no temporary directory: " << error.message();
       return;
@@ -97,12 +99,15 @@ class TempDir {
     SetMode(name, mode);
   }
   // On Windows only the owner's write bit tells: the read-only attribute.
+  // A file system that keeps no modes (FAT) answers ENOSYS: the entry
+  // keeps the one mode it has.
   void SetMode(std::string_view name, mode_t mode) const {
     const std::string path = Path(name);
     std::error_code error;
     std::filesystem::permissions(
         path, static_cast<std::filesystem::perms>(mode & 07777), error);
-    ASSERT_FALSE(error) << "chmod " << path << ": " << error.message();
+    ASSERT_TRUE(!error || error == std::errc::function_not_supported)
+        << "chmod " << path << ": " << error.message();
   }
   // A file's bytes; one that cannot be read fails the test and gives "".
   std::string Read(std::string_view name) const {

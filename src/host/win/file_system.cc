@@ -582,3 +582,9 @@ void HostFileSystem::RemoveReplacementFiles() const {
 void RemoveReplacementFiles() {
   if (signal_instance != nullptr) signal_instance->RemoveReplacementFiles();
 }
+
+// Not looked up on Windows: a report names no type there.
+int HostFileSystem::VolumeType(std::string_view, char* type, int) {
+  type[0] = '\0';
+  return dos::kOk;
+}
