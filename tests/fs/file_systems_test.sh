@@ -11,7 +11,7 @@ test_binary=$1
 failures=0
 ran=0
 
-scratch=$(mktemp -d /tmp/natalbox-fs-XXXXXX)
+scratch=$(mktemp -d -t natalbox-fs-XXXXXX)
 mounts=()
 daemons=()  # of the FUSE mounts, in the foreground
 sshd_pid=""
