@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,20 @@ void LayTree(const TempDir& dir) {
                .plain = "an older bulletin",
                .list = CrLf({"Monday June 15, 2026", "Someone", "Not Used", "0",
                              "0", "0", "0"})});
+}
+
+// `text` with each host path under the tree, a "$/a/b" no quote opens,
+// spelt with this system's separator.
+std::string HostSpelt(std::string text) {
+  for (size_t at = 0; (at = text.find("$/", at)) != std::string::npos; ++at) {
+    if (at > 0 && text[at - 1] == '"') continue;
+    for (; at < text.size() &&
+           std::string_view(" ,:").find(text[at]) == std::string_view::npos;
+         ++at) {
+      if (text[at] == '/') text[at] = kHostSeparator;
+    }
+  }
+  return text;
 }
 
 // The lines of a report that start "problem: ".
@@ -169,7 +184,7 @@ TEST(SetupCheckLeftoverTest, NamesEachWithItsAge) {
     StdOutput out{console.console, sink, false};
     CheckSetup(fs, Birthday(), nullptr, out);
     EXPECT_NE(sink.bytes.find("\nnote: left over: " + dir.path() +
-                              "/.natalbox-AbC123, " + c.shown +
+                              kHostSeparator + ".natalbox-AbC123, " + c.shown +
                               " old: the new file of a run that was killed "
                               "while it wrote; no run removes it, and it may "
                               "be deleted\n"),
@@ -178,9 +193,10 @@ TEST(SetupCheckLeftoverTest, NamesEachWithItsAge) {
   }
 }
 
-// Says of the entries whose host path ends in `suffix` that the door may
-// not write or replace them, nor read them unless `readable`; fails the
-// lookups of the entry named `failing` with access denied.
+// Says of the entries whose host path ends in `suffix`, "/" its separator,
+// that the door may not write or replace them, nor read them unless
+// `readable`; fails the lookups of the entry named `failing` with access
+// denied.
 class Denying : public ForwardingFileSystem {
  public:
   Denying(FileSystem& inner, std::string suffix, bool readable,
@@ -188,7 +204,9 @@ class Denying : public ForwardingFileSystem {
       : ForwardingFileSystem(inner),
         suffix_(std::move(suffix)),
         readable_(readable),
-        failing_(std::move(failing)) {}
+        failing_(std::move(failing)) {
+    std::replace(suffix_.begin(), suffix_.end(), '/', kHostSeparator);
+  }
   int Exists(std::string_view path) override {
     if (Fails(path)) return dos::kAccessDenied;
     return ForwardingFileSystem::Exists(path);
@@ -196,8 +214,10 @@ class Denying : public ForwardingFileSystem {
   int Inspect(std::string_view path, EntryInfo* info) override {
     const int code = ForwardingFileSystem::Inspect(path, info);
     if (Fails(path)) return dos::kAccessDenied;
-    if (!suffix_.empty() &&
-        std::string_view(info->host_path).ends_with(suffix_)) {
+    // A directory's host path, as looked up through its ".", without it.
+    std::string_view host = info->host_path;
+    if (host.ends_with("/.")) host.remove_suffix(2);
+    if (!suffix_.empty() && host.ends_with(suffix_)) {
       info->readable = info->readable && readable_;
       info->writable = info->replaceable = false;
     }
@@ -304,7 +324,7 @@ TEST(SetupCheckFindingsTest, SayWhatTheRunMeets) {
          dir.Write("node/DOOR.SYS",
                    CrLf(CallerDoorSys("Jane Doe", "1", "06-15-80")));
        },
-       "/display/.",
+       "/display",
        false,
        "",
        {"problem: display directory: $/display is a directory, but the door "
@@ -316,7 +336,7 @@ TEST(SetupCheckFindingsTest, SayWhatTheRunMeets) {
        {}},
       {"an unwritable display directory, the gift",
        [](const TempDir&) {},
-       "/display/.",
+       "/display",
        false,
        "",
        {"caller: level 20 reaches the minimum 10: the caller gets the time",
@@ -432,8 +452,10 @@ TEST(SetupCheckFindingsTest, SayWhatTheRunMeets) {
     std::string tree = report;
     for (size_t at; (at = tree.find(dir.path())) != std::string::npos;)
       tree.replace(at, dir.path().size(), "$");
-    for (const std::string& line : c.lines)
-      EXPECT_NE(("\n" + tree).find("\n" + line), std::string::npos) << line;
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(("\n" + tree).find("\n" + HostSpelt(line)), std::string::npos)
+          << line;
+    }
     for (const std::string& words : c.absent)
       EXPECT_EQ(tree.find(words), std::string::npos) << words;
     EXPECT_EQ(CountedProblems(report), ProblemLines(report));
