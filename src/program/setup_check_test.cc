@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,10 @@ TEST(SetupCheckFaultsTest, EachFailureIsAFindingOrTheRuntimeError) {
                 step == "close")
         << step;
   }
+  // Paths that begin with a drive letter, each looked up for its note.
+  std::set<std::string> noted;
+  if (kHostDriveLetters)
+    noted = {dir.Path("work"), dir.Path("display"), dir.Path("node")};
   for (int code : {5, 162}) {
     for (int n = 1; n <= static_cast<int>(clean.journal.size()); ++n) {
       const std::string& step = clean.journal[n - 1];
@@ -113,6 +118,16 @@ TEST(SetupCheckFaultsTest, EachFailureIsAFindingOrTheRuntimeError) {
                                      "left failed with DOS error " +
                                      code_text),
                   std::string::npos)
+            << failed.output;
+      } else if (noted.contains(step.substr(step.find(' ') + 1))) {
+        // The note's own lookup: told, and the findings of the run stand.
+        EXPECT_EQ(failed.status, clean.status);
+        EXPECT_NE(failed.output.find(
+                      "of this system: the lookup failed with DOS error " +
+                      code_text),
+                  std::string::npos)
+            << failed.output;
+        EXPECT_EQ(CountedProblems(failed.output), ProblemLines(failed.output))
             << failed.output;
       } else if (step.starts_with("exists ") || step.starts_with("inspect ")) {
         EXPECT_EQ(failed.status, 1);
@@ -482,26 +497,52 @@ TEST(SetupCheckFindingsTest, NotesEachDriveLetterAndNoOtherByte) {
 }
 
 // Where the drive letter names nothing, the note says how the door gets
-// there; where it names a directory, as through a C: link, it needs no fix.
+// there; where it names a directory, as through a C: link, it needs no fix;
+// where the note's lookup fails, it says so ("$" the tree).
 TEST(SetupCheckFindingsTest, ADriveLetterThatNamesNothingGetsItsFix) {
-  constexpr const char* kFix =
-      " on this system; set A and B to the directories as this system names "
-      "them, or make the C: link in the door's directory\n";
-  for (bool linked : {false, true}) {
-    SCOPED_TRACE(linked ? "linked" : "not linked");
+  struct Case {
+    const char* what;
+    bool linked;
+    const char* failing;
+    std::string ending;
+  };
+  const std::vector<Case> cases =
+      kHostDriveLetters
+          ? std::vector<Case>{{"a drive", false, "",
+                               "a drive of this system: it names C:\\WORK on "
+                               "this system"},
+                              {"a failed lookup", false, "C:\\WORK",
+                               "a drive of this system: the lookup failed with "
+                               "DOS error 5, access denied at C:\\WORK"}}
+          : std::vector<Case>{
+                {"not linked", false, "",
+                 "which the door does not interpret: it names $/door/C:/WORK "
+                 "on this system; set A and B to the directories as this "
+                 "system names them, or make the C: link in the door's "
+                 "directory"},
+                {"linked", true, "",
+                 "which the door does not interpret: it names $/door/C:/WORK "
+                 "on this system"},
+                {"a failed lookup", true, "C:\\WORK",
+                 "which the door does not interpret: the lookup failed with "
+                 "DOS error 5, access denied at $/door/C:/WORK"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TempDir dir;
     LayTree(dir);
     Configure(dir, "C:\\WORK", dir.Path("display"));
-    if (linked) dir.MakeDir("door/C:/WORK");
+    if (c.linked) dir.MakeDir("door/C:/WORK");
     HostFileSystem disk;
-    const std::string report = Report(dir, disk);
+    Denying fs(disk, "", false, c.failing);
+    const std::string report = Report(dir, fs);
     const size_t note = report.find("note: the work path \"C:\\WORK\"");
     ASSERT_NE(note, std::string::npos) << report;
-    const std::string line =
-        report.substr(note, report.find('\n', note) + 1 - note);
-    EXPECT_EQ(line.ends_with(kFix), !linked) << line;
-    EXPECT_TRUE(line.ends_with("/door/C:/WORK on this system\n") || !linked)
-        << line;
+    std::string ending = c.ending;
+    if (const size_t at = ending.find('$'); at != std::string::npos)
+      ending.replace(at, 1, dir.path());
+    EXPECT_EQ(report.substr(note, report.find('\n', note) + 1 - note),
+              "note: the work path \"C:\\WORK\" begins with a drive letter, " +
+                  ending + "\n");
   }
 }
 
