@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,20 @@ void LayTree(const TempDir& dir) {
                .plain = "an older bulletin",
                .list = CrLf({"Monday June 15, 2026", "Someone", "Not Used", "0",
                              "0", "0", "0"})});
+}
+
+// `text` with each host path under the tree, a "$/a/b" no quote opens,
+// spelt with this system's separator.
+std::string HostSpelt(std::string text) {
+  for (size_t at = 0; (at = text.find("$/", at)) != std::string::npos; ++at) {
+    if (at > 0 && text[at - 1] == '"') continue;
+    for (; at < text.size() &&
+           std::string_view(" ,:").find(text[at]) == std::string_view::npos;
+         ++at) {
+      if (text[at] == '/') text[at] = kHostSeparator;
+    }
+  }
+  return text;
 }
 
 // The lines of a report that start "problem: ".
@@ -85,6 +101,10 @@ TEST(SetupCheckFaultsTest, EachFailureIsAFindingOrTheRuntimeError) {
                 step == "close")
         << step;
   }
+  // Paths that begin with a drive letter, each looked up for its note.
+  std::set<std::string> noted;
+  if (kHostDriveLetters)
+    noted = {dir.Path("work"), dir.Path("display"), dir.Path("node")};
   for (int code : {5, 162}) {
     for (int n = 1; n <= static_cast<int>(clean.journal.size()); ++n) {
       const std::string& step = clean.journal[n - 1];
@@ -98,6 +118,16 @@ TEST(SetupCheckFaultsTest, EachFailureIsAFindingOrTheRuntimeError) {
                                      "left failed with DOS error " +
                                      code_text),
                   std::string::npos)
+            << failed.output;
+      } else if (noted.contains(step.substr(step.find(' ') + 1))) {
+        // The note's own lookup: told, and the findings of the run stand.
+        EXPECT_EQ(failed.status, clean.status);
+        EXPECT_NE(failed.output.find(
+                      "of this system: the lookup failed with DOS error " +
+                      code_text),
+                  std::string::npos)
+            << failed.output;
+        EXPECT_EQ(CountedProblems(failed.output), ProblemLines(failed.output))
             << failed.output;
       } else if (step.starts_with("exists ") || step.starts_with("inspect ")) {
         EXPECT_EQ(failed.status, 1);
@@ -169,7 +199,7 @@ TEST(SetupCheckLeftoverTest, NamesEachWithItsAge) {
     StdOutput out{console.console, sink, false};
     CheckSetup(fs, Birthday(), nullptr, out);
     EXPECT_NE(sink.bytes.find("\nnote: left over: " + dir.path() +
-                              "/.natalbox-AbC123, " + c.shown +
+                              kHostSeparator + ".natalbox-AbC123, " + c.shown +
                               " old: the new file of a run that was killed "
                               "while it wrote; no run removes it, and it may "
                               "be deleted\n"),
@@ -178,9 +208,10 @@ TEST(SetupCheckLeftoverTest, NamesEachWithItsAge) {
   }
 }
 
-// Says of the entries whose host path ends in `suffix` that the door may
-// not write or replace them, nor read them unless `readable`; fails the
-// lookups of the entry named `failing` with access denied.
+// Says of the entries whose host path ends in `suffix`, "/" its separator,
+// that the door may not write or replace them, nor read them unless
+// `readable`; fails the lookups of the entry named `failing` with access
+// denied.
 class Denying : public ForwardingFileSystem {
  public:
   Denying(FileSystem& inner, std::string suffix, bool readable,
@@ -188,7 +219,9 @@ class Denying : public ForwardingFileSystem {
       : ForwardingFileSystem(inner),
         suffix_(std::move(suffix)),
         readable_(readable),
-        failing_(std::move(failing)) {}
+        failing_(std::move(failing)) {
+    std::replace(suffix_.begin(), suffix_.end(), '/', kHostSeparator);
+  }
   int Exists(std::string_view path) override {
     if (Fails(path)) return dos::kAccessDenied;
     return ForwardingFileSystem::Exists(path);
@@ -196,8 +229,10 @@ class Denying : public ForwardingFileSystem {
   int Inspect(std::string_view path, EntryInfo* info) override {
     const int code = ForwardingFileSystem::Inspect(path, info);
     if (Fails(path)) return dos::kAccessDenied;
-    if (!suffix_.empty() &&
-        std::string_view(info->host_path).ends_with(suffix_)) {
+    // A directory's host path, as looked up through its ".", without it.
+    std::string_view host = info->host_path;
+    if (host.ends_with("/.")) host.remove_suffix(2);
+    if (!suffix_.empty() && host.ends_with(suffix_)) {
       info->readable = info->readable && readable_;
       info->writable = info->replaceable = false;
     }
@@ -304,7 +339,7 @@ TEST(SetupCheckFindingsTest, SayWhatTheRunMeets) {
          dir.Write("node/DOOR.SYS",
                    CrLf(CallerDoorSys("Jane Doe", "1", "06-15-80")));
        },
-       "/display/.",
+       "/display",
        false,
        "",
        {"problem: display directory: $/display is a directory, but the door "
@@ -316,7 +351,7 @@ TEST(SetupCheckFindingsTest, SayWhatTheRunMeets) {
        {}},
       {"an unwritable display directory, the gift",
        [](const TempDir&) {},
-       "/display/.",
+       "/display",
        false,
        "",
        {"caller: level 20 reaches the minimum 10: the caller gets the time",
@@ -432,8 +467,10 @@ TEST(SetupCheckFindingsTest, SayWhatTheRunMeets) {
     std::string tree = report;
     for (size_t at; (at = tree.find(dir.path())) != std::string::npos;)
       tree.replace(at, dir.path().size(), "$");
-    for (const std::string& line : c.lines)
-      EXPECT_NE(("\n" + tree).find("\n" + line), std::string::npos) << line;
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(("\n" + tree).find("\n" + HostSpelt(line)), std::string::npos)
+          << line;
+    }
     for (const std::string& words : c.absent)
       EXPECT_EQ(tree.find(words), std::string::npos) << words;
     EXPECT_EQ(CountedProblems(report), ProblemLines(report));
@@ -460,26 +497,52 @@ TEST(SetupCheckFindingsTest, NotesEachDriveLetterAndNoOtherByte) {
 }
 
 // Where the drive letter names nothing, the note says how the door gets
-// there; where it names a directory, as through a C: link, it needs no fix.
+// there; where it names a directory, as through a C: link, it needs no fix;
+// where the note's lookup fails, it says so ("$" the tree).
 TEST(SetupCheckFindingsTest, ADriveLetterThatNamesNothingGetsItsFix) {
-  constexpr const char* kFix =
-      " on this system; set A and B to the directories as this system names "
-      "them, or make the C: link in the door's directory\n";
-  for (bool linked : {false, true}) {
-    SCOPED_TRACE(linked ? "linked" : "not linked");
+  struct Case {
+    const char* what;
+    bool linked;
+    const char* failing;
+    std::string ending;
+  };
+  const std::vector<Case> cases =
+      kHostDriveLetters
+          ? std::vector<Case>{{"a drive", false, "",
+                               "a drive of this system: it names C:\\WORK on "
+                               "this system"},
+                              {"a failed lookup", false, "C:\\WORK",
+                               "a drive of this system: the lookup failed with "
+                               "DOS error 5, access denied at C:\\WORK"}}
+          : std::vector<Case>{
+                {"not linked", false, "",
+                 "which the door does not interpret: it names $/door/C:/WORK "
+                 "on this system; set A and B to the directories as this "
+                 "system names them, or make the C: link in the door's "
+                 "directory"},
+                {"linked", true, "",
+                 "which the door does not interpret: it names $/door/C:/WORK "
+                 "on this system"},
+                {"a failed lookup", true, "C:\\WORK",
+                 "which the door does not interpret: the lookup failed with "
+                 "DOS error 5, access denied at $/door/C:/WORK"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TempDir dir;
     LayTree(dir);
     Configure(dir, "C:\\WORK", dir.Path("display"));
-    if (linked) dir.MakeDir("door/C:/WORK");
+    if (c.linked) dir.MakeDir("door/C:/WORK");
     HostFileSystem disk;
-    const std::string report = Report(dir, disk);
+    Denying fs(disk, "", false, c.failing);
+    const std::string report = Report(dir, fs);
     const size_t note = report.find("note: the work path \"C:\\WORK\"");
     ASSERT_NE(note, std::string::npos) << report;
-    const std::string line =
-        report.substr(note, report.find('\n', note) + 1 - note);
-    EXPECT_EQ(line.ends_with(kFix), !linked) << line;
-    EXPECT_TRUE(line.ends_with("/door/C:/WORK on this system\n") || !linked)
-        << line;
+    std::string ending = c.ending;
+    if (const size_t at = ending.find('$'); at != std::string::npos)
+      ending.replace(at, 1, dir.path());
+    EXPECT_EQ(report.substr(note, report.find('\n', note) + 1 - note),
+              "note: the work path \"C:\\WORK\" begins with a drive letter, " +
+                  ending + "\n");
   }
 }
 

@@ -107,13 +107,17 @@ void NoteDriveLetter(Report& report, FileSystem& fs, const char* what,
                        (text[0] >= 'a' && text[0] <= 'z'));
   if (!letter) return;
   const Lookup named = Look(fs, text);
-  Line(report, "note: ", what, " ", Quote{path},
-       kHostDriveLetters
-           ? " begins with a drive letter, a drive of this system: it names "
-           : " begins with a drive letter, which the door does not "
-             "interpret: it names ",
-       Path{named}, " on this system",
-       kHostDriveLetters || named.found() ? "" : fix,
+  const char* const kind =
+      kHostDriveLetters
+          ? " begins with a drive letter, a drive of this system: "
+          : " begins with a drive letter, which the door does not "
+            "interpret: ";
+  // The lookup is the note's own: the checks after it look where the run
+  // does, and count what it meets there.
+  if (!named.found() && !named.missing())
+    return Line(report, "note: ", what, " ", Quote{path}, kind, Failed{named});
+  Line(report, "note: ", what, " ", Quote{path}, kind, "it names ", Path{named},
+       " on this system", kHostDriveLetters || named.found() ? "" : fix,
        kHostDriveLetters || named.found()
            ? ""
            : ", or make the C: link in the door's directory");

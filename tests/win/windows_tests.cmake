@@ -50,15 +50,8 @@ foreach(test_source ${unit_tests})
   target_link_libraries(${test_name} PRIVATE natalbox_core GTest::gmock GTest::gtest_main)
   target_link_options(${test_name} PRIVATE -static)
   add_dependencies(${test_name} win_other_run)
-  # Paths here begin with a drive letter, and a failed lookup for the drive
-  # letter's note is not yet reported: that test waits for the mend.
-  set(left_out)
-  if(test_name STREQUAL "setup_check_test")
-    set(left_out TEST_FILTER -SetupCheckFaultsTest.EachFailureIsAFindingOrTheRuntimeError)
-  endif()
   # The list is asked when the tests run, each start of wine being dear.
-  gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
-                       ${left_out})
+  gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
 endforeach()
 
 add_test(NAME windows_zip
