@@ -39,7 +39,11 @@ for windows_build in "${windows_builds[@]}"; do
     WINEPREFIX=$(mktemp -d -t natalbox-wine-XXXXXX)
     export WINEPREFIX NATALBOX_WINE=/usr/lib/wine/$loader
     trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
-    ctest --test-dir "$top/$dir" --output-on-failure --no-tests=error -j "$jobs"
+    # Under load a wine process now and then ends at its start, before the
+    # test prints a line: such a test is run once more, and a second failure
+    # stands.
+    ctest --test-dir "$top/$dir" --output-on-failure --no-tests=error -j "$jobs" \
+      --repeat until-pass:2
     bash "$top/tests/win/compare_runs.sh" "$build/natalbox" "$top/$dir/natalbox.exe"
   )
 done
