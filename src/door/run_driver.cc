@@ -26,6 +26,20 @@ void WithoutReport(Step step) {
   }
 }
 
+// What serving a caller gives its later steps; made only for a caller
+// served, as clearing its lines would cost every other run.
+struct Serving {
+  BulletinVariant variant;
+  // A hang-up or any other ending signal between the grant and the record
+  // would leave the caller to be served again: it ends the run once the gift
+  // is whole or taken back.
+  std::optional<EndingSignalHold> hold = {};
+  TimeGrant grant = {};
+  SfDoorsLines sf_doors_lines = {};
+  LoggedEntry entry = {};
+  bool recording = false;
+};
+
 // A run as it goes: what its steps give the later ones.
 struct Run {
   Console& console;
@@ -35,15 +49,7 @@ struct Run {
   // Held to the end of the run, when the handle goes.
   std::optional<FileHandle> list_lock = {};
   BirthdayVerdict verdict = BirthdayVerdict::NotBirthday;
-  BulletinVariant variant = BulletinVariant::GreetingOnly;
-  // A hang-up or any other ending signal between the grant and the record
-  // would leave the caller to be served again: it ends the run once the gift
-  // is whole or taken back.
-  std::optional<EndingSignalHold> hold = {};
-  TimeGrant grant = {};
-  SfDoorsLines sf_doors_lines = {};
-  LoggedEntry entry = {};
-  bool recording = false;
+  Serving* serving = nullptr;  // while a caller is served
 };
 
 void Perform(RunStep step, Run& run) {
@@ -63,24 +69,26 @@ void Perform(RunStep step, Run& run) {
       return;
     case RunStep::kServingPaths:
       // Paths that cannot serve are found before the time is granted.
-      return EndOnError(CheckServingPaths(fs, state.config, run.variant));
+      return EndOnError(
+          CheckServingPaths(fs, state.config, run.serving->variant));
     case RunStep::kGrantTime:
-      run.hold.emplace();
-      run.sf_doors_lines =
-          GrantTime(fs, state.sf_doors, state.config, run.grant);
+      run.serving->hold.emplace();
+      run.serving->sf_doors_lines =
+          GrantTime(fs, state.sf_doors, state.config, run.serving->grant);
       return;
     case RunStep::kBulletins:
       return WriteBulletins(
-          fs, run.variant,
+          fs, run.serving->variant,
           {state.config[kDisplayPath], state.config[kExtraMinutes]});
     case RunStep::kLogEntry:
       // The log records gifts of time: no entry for a greeting alone.
       return AppendCallersLog(fs, state.config,
-                              run.sf_doors_lines[kSfDoorsNameLine], run.entry);
+                              run.serving->sf_doors_lines[kSfDoorsNameLine],
+                              run.serving->entry);
     case RunStep::kRecord:
       // The list is updated last, so a failure before it leaves the caller
       // to be served again on the next call.
-      run.recording = true;
+      run.serving->recording = true;
       return RecordRecipient(fs, run.today, state.gift_list,
                              state.door_lines[kDoorSysNameLine]);
   }
@@ -91,21 +99,23 @@ void Perform(RunStep step, Run& run) {
 // report, so that the next call serves the caller once, whole. Bulletins
 // already written stay; every served call replaces them.
 void ServeCaller(Run& run) {
-  run.variant = ServedVariant(run.state.door_lines, run.state.config);
+  Serving serving{ServedVariant(run.state.door_lines, run.state.config)};
+  run.serving = &serving;
   try {
-    for (RunStep step : ServingSteps(run.variant)) Perform(step, run);
+    for (RunStep step : ServingSteps(serving.variant)) Perform(step, run);
   } catch (const ProgramEnd&) {
-    if (!run.hold) throw;
+    if (!serving.hold) throw;
     FileSystem& fs = run.fs;
     // A list that failed only after it took the old one's place records the
     // caller: the gift is then given whole.
     bool recorded = false;
-    if (run.recording) {
+    if (serving.recording) {
       WithoutReport([&] { recorded = ListHolds(fs, run.state.gift_list); });
     }
     if (!recorded) {
-      WithoutReport([&] { TakeBackCallersLog(fs, run.entry); });
-      WithoutReport([&] { TakeBackTime(fs, run.state.sf_doors, run.grant); });
+      WithoutReport([&] { TakeBackCallersLog(fs, serving.entry); });
+      WithoutReport(
+          [&] { TakeBackTime(fs, run.state.sf_doors, serving.grant); });
     }
     throw;
   }
