@@ -11,13 +11,12 @@
 // the terminal (InstallEndingHandlers, InstallSignalHandlers); the handlers,
 // or the console's control handler, then undo both: RemoveReplacementFiles
 // below, which the host file system defines over its one instance, and the
-// calls of host/terminal.h. Only the installing runs from the program's
-// side; what the handlers call is async-signal-safe and reads what the
-// program writes in an order that keeps it whole.
+// calls of host/terminal.h. Each of those is safe where the handlers run: in
+// a signal handler on Linux, on the control handler's own thread on Windows.
 
 // Removes the new files of the replacements the host file system has not
 // yet closed, so that a signal that ends the program leaves the old files
-// alone; async-signal-safe.
+// alone.
 void RemoveReplacementFiles();
 
 // A signal the parent set to be ignored stays ignored, the break key's too.
