@@ -7,7 +7,7 @@
 
 #include "base/pc_keys.h"
 #include "fuzz_check.h"
-#include "host/key_decoder.h"
+#include "host/shared/key_decoder.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include "host/host_file_system.h"
 #include "host/signals.h"
 #include "program/program.h"
 

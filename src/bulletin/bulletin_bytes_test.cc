@@ -12,6 +12,7 @@
 
 #include "bulletin/bulletins.h"
 #include "host/file_system.h"
+#include "host/host_file_system.h"
 #include "testing/cp437.h"
 #include "testing/temp_dir.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/file_system.h"
+#include "host/host_file_system.h"
 #include "testing/bulletin_bytes.h"
 #include "testing/crlf.h"
 #include "testing/forwarding_file_system.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_file_system.h"
 #include "program/program.h"
 #include "testing/fake_console.h"
 #include "testing/forwarding_file_system.h"

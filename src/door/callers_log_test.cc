@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/file_system.h"
+#include "host/host_file_system.h"
 #include "testing/faulty_file_system.h"
 #include "testing/forwarding_file_system.h"
 #include "testing/program_end.h"

@@ -17,6 +17,7 @@
 #include "door/callers_log.h"
 #include "door/gift_list.h"
 #include "door/time_grant.h"
+#include "host/host_file_system.h"
 #include "program/program.h"
 #include "support/dos_path.h"
 #include "testing/crash_model.h"

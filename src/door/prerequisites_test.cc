@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/host_file_system.h"
 #include "testing/faulty_file_system.h"
 #include "testing/forwarding_file_system.h"
 #include "testing/memory_file_system.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_file_system.h"
 #include "host/signals.h"
 #include "program/program.h"
 #include "testing/crlf.h"

@@ -6,9 +6,6 @@
 #include <string_view>
 
 #include "base/dos_error.h"
-#ifndef _WIN32
-#include "host/path_resolver.h"
-#endif
 
 #ifdef _WIN32
 // Windows paths reach past the classic 260 with the prefix that lifts it.
@@ -113,98 +110,5 @@ class FileSystem {
   // the host does not tell. 0, or the code of a lookup or read that failed.
   virtual int VolumeType(std::string_view dir, char* type, int size) = 0;
 };
-
-// The host's own file system, one at a time: the signal handlers reach its
-// table of open files through the one instance (RemoveReplacementFiles).
-class HostFileSystem final : public FileSystem {
- public:
-  HostFileSystem();
-  ~HostFileSystem() override;
-  HostFileSystem(const HostFileSystem&) = delete;
-  HostFileSystem& operator=(const HostFileSystem&) = delete;
-
-  int Exists(std::string_view path) override;
-  int OpenRead(std::string_view path, int* handle) override;
-  int Read(int handle, char* buf, int n, int* got) override;
-  int OpenReplace(std::string_view path, int* handle) override;
-  int OpenAppend(std::string_view path, int* handle) override;
-  int Size(int handle, long long* size) override;
-  int ReadAt(int handle, long long offset, char* buf, int n, int* got) override;
-  int Truncate(int handle, long long size) override;
-  int Seek(int handle, long long offset) override;
-  int Tell(int handle, long long* offset) override;
-  int Write(int handle, const char* buf, int n) override;
-  int Close(int handle) override;
-  void Discard(int handle) override;
-  int Inspect(std::string_view path, EntryInfo* info) override;
-  int OpenLock(std::string_view path, int timeout_ms, int* handle) override;
-  int FindLeftovers(std::string_view dir, LeftoverFile* found, int max,
-                    int* count) override;
-  int VolumeType(std::string_view dir, char* type, int size) override;
-
-#ifdef _WIN32
-  // Removes the new files of the replacements not yet closed; safe in the
-  // console's control handler, which runs on a thread of its own.
-  void RemoveReplacementFiles() const;
-
- private:
-  static constexpr int kMaxHandles = 4;
-  // Room for a DOS path of 255 bytes after the longest current directory.
-  static constexpr int kWidePath = 4096;
-
-  enum class Kind { kRead, kAppend, kReplace, kLock };
-  // One entry of the table of open files, with the paths in the system's
-  // own characters. The control handler reads `in_use`, `kind` and `temp`.
-  struct OpenFile {
-    bool in_use;
-    void* handle;  // the system's HANDLE
-    Kind kind;
-    bool written;  // flushed at its close when written in place
-    wchar_t temp[kWidePath];
-    wchar_t target[kWidePath];
-  };
-
-  int NewHandle(Kind kind);
-  OpenFile* Get(int handle);
-  int Adopt(void* file, Kind kind, int* handle);
-
-  // Left unset but for the marks of use, set by the constructor.
-  OpenFile open_files_[kMaxHandles];
-#endif
-#ifndef _WIN32
-  // One entry of the table of open files. The signal handlers read
-  // `in_use`, `replace` and `temp_path`.
-  struct OpenFile {
-    bool in_use;
-    int fd;
-    bool replace;
-    bool written;  // synced at its close when written in place
-    int dir_len;   // of target_path, with its last '/'
-    char temp_path[PATH_MAX];
-    char target_path[PATH_MAX];
-  };
-
-  // Removes the new files of the replacements not yet closed;
-  // async-signal-safe.
-  void RemoveReplacementFiles() const;
-
- private:
-  static constexpr int kMaxHandles = 4;
-
-  int NewHandle();
-  OpenFile* Get(int handle);
-  int Adopt(int fd, int* handle);
-
-  // Left unset but for the marks of use, set by the constructor: zeroing
-  // the paths would cost more than the rest of a run's start.
-  OpenFile open_files_[kMaxHandles];
-  PathResolver resolver_;
-#endif
-};
-
-// Removes the new files of the replacements the host file system has not
-// yet closed, so that a signal that ends the program leaves the old files
-// alone; async-signal-safe.
-void RemoveReplacementFiles();
 
 #endif  // NATALBOX_HOST_FILE_SYSTEM_H_

@@ -5,6 +5,20 @@
 #include <signal.h>
 #endif
 
+// The signals, the host file system and the terminal host call each other,
+// on both hosts: the file system installs the ending handlers before its
+// first replacement and the terminal host installs them all before it takes
+// the terminal (InstallEndingHandlers, InstallSignalHandlers); the handlers,
+// or the console's control handler, then undo both: RemoveReplacementFiles
+// below, which the host file system defines over its one instance, and the
+// calls of host/terminal.h. Each of those is safe where the handlers run: in
+// a signal handler on Linux, on the control handler's own thread on Windows.
+
+// Removes the new files of the replacements the host file system has not
+// yet closed, so that a signal that ends the program leaves the old files
+// alone.
+void RemoveReplacementFiles();
+
 // A signal the parent set to be ignored stays ignored, the break key's too.
 
 // The interrupt signal is the break key from the program's start on: it

@@ -2,7 +2,7 @@
 #define NATALBOX_HOST_TERMINAL_H_
 
 // What signal handlers may ask of the terminal host; each is
-// async-signal-safe.
+// async-signal-safe. How the two are tied: host/signals.h.
 
 // Modes, colours, autowrap and cursor back as the user had them; the screen
 // stays. Raw mode stays off until ResumeTerminal.

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "host/frame_encoder.h"
+#include "host/shared/frame_encoder.h"
 #include "support/ansi.h"
 #include "support/console.h"
 #include "support/runtime_error.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/frame_encoder.h"
+#include "host/shared/frame_encoder.h"
 #include "support/ansi.h"
 #include "support/runtime_error.h"
 #include "testing/fake_console.h"

@@ -8,6 +8,7 @@
 
 #include "config/config_sites.h"
 #include "door/door_sites.h"
+#include "host/host_file_system.h"
 #include "support/runtime_error.h"
 #include "testing/program_end.h"
 #include "testing/temp_dir.h"

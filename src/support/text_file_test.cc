@@ -16,6 +16,7 @@
 #include "bulletin/bulletin_sites.h"
 #include "config/config_sites.h"
 #include "door/door_sites.h"
+#include "host/host_file_system.h"
 #include "testing/faulty_file_system.h"
 #include "testing/memory_file_system.h"
 #include "testing/ordinary_user.h"

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/file_system.h"
+#include "host/host_file_system.h"
 #include "host/signals.h"
 #include "host/win/control_event.h"
 

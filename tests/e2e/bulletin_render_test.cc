@@ -9,6 +9,7 @@
 
 #include "bulletin/bulletins.h"
 #include "harness.h"
+#include "host/host_file_system.h"
 #include "testing/cp437.h"
 
 namespace {

@@ -3,11 +3,12 @@
 # include its own folder and the folders of lower layers, never a folder of
 # its own layer or above. Every form of include is read: quoted or in angle
 # brackets (src is on the include path, so <door/x.h> is a project header),
-# indented, with blanks after the '#'. Only the host speaks to Windows: its
-# system headers are refused in every other layer, and the headers of the
-# Windows host (host/win, which implements the headers of host/ beside the
-# Linux units and shares its pure ones) everywhere but in host/win itself.
-# Test files and the test doubles may include all.
+# indented, with blanks after the '#'. Within the host, host/ holds the
+# interfaces, host/shared the pure units both hosts use, and host/linux and
+# host/win each host's own code: a host's headers are refused everywhere
+# but in its own folder and in host/host_file_system.h, which only main.cc
+# includes, and Windows' system headers everywhere but in host/win. Test
+# files and the test doubles may include all.
 # Usage: include_layers.sh SOURCE_DIR
 set -euo pipefail
 src="$1/src"
@@ -24,8 +25,9 @@ declare -A rank
 for i in "${!layers[@]}"; do
   for folder in ${layers[$i]}; do rank[$folder]=$i; done
 done
-host_rank=${rank[host]}
 windows_host=host/win/
+# The one header that picks a host's own, for main.cc to wire.
+host_wiring=host/host_file_system.h
 # Windows' system headers, matched without regard to case.
 windows_headers='^(windows|win[a-z0-9_]*|ws2[a-z0-9_]*|mswsock|[a-z]+api[a-z0-9_]*|io|conio|direct|process|share|tchar|shlobj|shellapi|shlwapi|objbase|ole2|nt[a-z]*)\.h$'
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*(.*)$'
@@ -59,8 +61,8 @@ while IFS= read -r file; do
       target=${BASH_REMATCH[1]}
     elif [[ $spelt =~ ^\<([^\>]*)\> ]]; then
       target=${BASH_REMATCH[1]}
-      if [[ ${target,,} =~ $windows_headers ]] && ((from_rank != host_rank)); then
-        refuse "$rel: includes $target, a Windows header outside the host"
+      if [[ ${target,,} =~ $windows_headers && $rel != "$windows_host"* ]]; then
+        refuse "$rel: includes $target, a Windows header outside host/win"
         continue
       fi
       # A system header, unless it names a folder of the sources.
@@ -70,8 +72,15 @@ while IFS= read -r file; do
       continue
     fi
     [[ $target == */* ]] || continue
-    if [[ $target == "$windows_host"* && $rel != "$windows_host"* ]]; then
-      refuse "$rel: includes $target, a Windows host header outside host/win"
+    if [[ $target =~ ^host/(linux|win)/ ]]; then
+      own=${BASH_REMATCH[0]}
+      if [[ $rel != "$own"* && $rel != "$host_wiring" ]]; then
+        refuse "$rel: includes $target, a header of one host outside $own"
+        continue
+      fi
+    fi
+    if [[ $target == "$host_wiring" && $rel != main.cc ]]; then
+      refuse "$rel: includes $target, the host's own file system, outside main.cc"
       continue
     fi
     to=${target%%/*}

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The layer check must refuse an include that runs up or sideways, in every
-# form an include can take, and a Windows header outside the host: plant
-# each in a copy of the sources and expect the check to fail on it, naming
-# it, and a header of the Windows host outside it. What the host layer may
-# do, the Windows host in host/win included, it must let pass.
+# form an include can take, a Windows header outside host/win, and a header
+# of one host (host/linux, host/win) outside its folder: plant each in a
+# copy of the sources and expect the check to fail on it, naming it. What
+# the host layer may do, each host in its own folder, it must let pass.
 # Usage: planted_include_test.sh SOURCE_DIR
 set -euo pipefail
 top="$1"
@@ -42,18 +42,30 @@ refused=(
   "main.cc|  #  include <io.h>|io.h"
   "program/program.cc|#include NATALBOX_HEADER|NATALBOX_HEADER"
   "support/std_output.cc|#include <conio.h>|conio.h"
-  "host/win/console.cc|#include \"support/console.h\"|support/console.h"
+  "host/win/terminal.cc|#include \"support/console.h\"|support/console.h"
   "door/run_driver.cc|#include \"host/win/win_error.h\"|host/win/win_error.h"
-  "host/terminal.cc|#include \"host/win/console_keys.h\"|host/win/console_keys.h"
+  "host/linux/terminal.cc|#include \"host/win/console_keys.h\"|host/win/console_keys.h"
   "host/win_host.h|#include \"host/win/wide_path.h\"|host/win/wide_path.h"
+  "host/linux/terminal.cc|#include <io.h>|io.h"
+  "host/shared/cp437.cc|#include <windows.h>|windows.h"
+  "door/run_driver.cc|#include \"host/linux/path_resolver.h\"|host/linux/path_resolver.h"
+  "host/file_system.h|#include \"host/linux/path_resolver.h\"|host/linux/path_resolver.h"
+  "support/text_file.h|#include \"host/linux/host_file_system.h\"|host/linux/host_file_system.h"
+  "host/shared/cp437.cc|#include \"host/linux/system_call.h\"|host/linux/system_call.h"
+  "host/win/signals.cc|#include \"host/linux/system_call.h\"|host/linux/system_call.h"
+  "door/run_driver.cc|#include \"host/host_file_system.h\"|host/host_file_system.h"
 )
 # file to plant in | line planted: the host's own, to be let pass.
 allowed=(
-  "host/win/console.cc|#include <windows.h>"
-  "host/win/console.cc|#include \"host/file_system.h\""
+  "host/win/terminal.cc|#include <windows.h>"
+  "host/win/terminal.cc|#include \"host/file_system.h\""
+  "host/win/terminal.cc|#include \"host/shared/key_decoder.h\""
   "host/win/file_system.cc|#include \"host/win/wide_path.h\""
   "host/win/new_unit.h|#include <WinBase.h>"
-  "host/terminal.cc|#include <io.h>"
+  "host/linux/file_system.cc|#include \"host/linux/path_resolver.h\""
+  "host/shared/new_unit.h|#include \"host/shared/cp437.h\""
+  "host/host_file_system.h|#include \"host/win/host_file_system.h\""
+  "main.cc|#include \"host/host_file_system.h\""
   "support/console.cc|#include <sys/stat.h>"
 )
 failed=0

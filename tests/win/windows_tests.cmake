@@ -10,9 +10,9 @@ include(GoogleTest)
 
 set(unit_tests
   src/base/str255_test.cc
-  src/host/cp437_test.cc
-  src/host/frame_encoder_test.cc
-  src/host/key_decoder_test.cc
+  src/host/shared/cp437_test.cc
+  src/host/shared/frame_encoder_test.cc
+  src/host/shared/key_decoder_test.cc
   src/host/win/console_cells_test.cc
   src/host/win/console_keys_test.cc
   src/host/win/file_system_test.cc

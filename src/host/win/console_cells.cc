@@ -1,6 +1,6 @@
 #include "host/win/console_cells.h"
 
-#include "host/cp437.h"
+#include "host/shared/cp437.h"
 
 void ScreenCells(const Screen& screen, int columns, int rows,
                  CHAR_INFO* cells) {

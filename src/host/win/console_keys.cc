@@ -1,7 +1,7 @@
 #include "host/win/console_keys.h"
 
 #include "base/pc_keys.h"
-#include "host/cp437.h"
+#include "host/shared/cp437.h"
 
 namespace {
 

@@ -2,15 +2,14 @@
 // matched without regard to case by the system itself, and a path's bytes
 // are CP437, as the BBS wrote them.
 
-#include "host/file_system.h"
-
 #include <windows.h>
 
 #include <algorithm>
 #include <string_view>
 
-#include "host/cp437.h"
+#include "host/shared/cp437.h"
 #include "host/signals.h"
+#include "host/win/host_file_system.h"
 #include "host/win/wide_path.h"
 #include "host/win/win_error.h"
 
@@ -221,7 +220,6 @@ long long FileTimeSeconds(const FILETIME& t) {
 
 HostFileSystem::HostFileSystem() {
   static_assert(kWidePath == ::kWidePath);
-  for (OpenFile& f : open_files_) f.in_use = false;
   signal_instance = this;
 }
 
@@ -230,23 +228,13 @@ HostFileSystem::~HostFileSystem() {
 }
 
 int HostFileSystem::NewHandle(Kind kind) {
-  for (int h = 0; h < kMaxHandles; ++h) {
-    OpenFile& f = open_files_[h];
-    if (!f.in_use) {
-      f.in_use = true;
-      f.handle = INVALID_HANDLE_VALUE;
-      f.kind = kind;
-      f.written = false;
-      return h;
-    }
-  }
-  return -1;
-}
-
-HostFileSystem::OpenFile* HostFileSystem::Get(int handle) {
-  if (handle < 0 || handle >= kMaxHandles || !open_files_[handle].in_use)
-    return nullptr;
-  return &open_files_[handle];
+  const int h = open_files_.Take();
+  if (h < 0) return -1;
+  OpenFile& f = open_files_[h];
+  f.handle = INVALID_HANDLE_VALUE;
+  f.kind = kind;
+  f.written = false;
+  return h;
 }
 
 int HostFileSystem::Adopt(void* file, Kind kind, int* handle) {
@@ -304,7 +292,8 @@ int HostFileSystem::Read(int handle, char* buf, int n, int* got) {
 }
 
 int HostFileSystem::OpenReplace(std::string_view path, int* handle) {
-  // Before the program first holds a new file, which an ending must remove.
+  // Before the program first holds a new file, which an ending must remove
+  // (the tie: host/signals.h).
   InstallEndingHandlers();
   // A read handle until its new file is there.
   const int h = NewHandle(Kind::kRead);
@@ -573,9 +562,8 @@ int HostFileSystem::FindLeftovers(std::string_view dir, LeftoverFile* found,
 // program's thread may be anywhere. A new file marked for removal goes with
 // its handle anyway; this takes the one a commit has just kept.
 void HostFileSystem::RemoveReplacementFiles() const {
-  for (int h = 0; h < kMaxHandles; ++h) {
-    if (open_files_[h].in_use && open_files_[h].kind == Kind::kReplace)
-      DeleteFileW(open_files_[h].temp);
+  for (const OpenFile& f : open_files_) {
+    if (f.in_use && f.kind == Kind::kReplace) DeleteFileW(f.temp);
   }
 }
 

@@ -1,5 +1,3 @@
-#include "host/file_system.h"
-
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/signals.h"
+#include "host/win/host_file_system.h"
 #include "testing/directory_names.h"
 #include "testing/other_run.h"
 

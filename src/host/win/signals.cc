@@ -8,7 +8,6 @@
 
 #include <windows.h>
 
-#include "host/file_system.h"
 #include "host/terminal.h"
 #include "host/win/control_event.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "host/cp437.h"
+#include "host/shared/cp437.h"
 
 void DosToWide(std::string_view dos_path, wchar_t* out) {
   size_t n = 0;
