@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_file_system.h"
 #include "testing/crlf.h"
 #include "testing/fake_console.h"
 #include "testing/served_tree.h"

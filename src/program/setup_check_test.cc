@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_file_system.h"
 #include "program/program.h"
 #include "testing/crlf.h"
 #include "testing/fake_console.h"

@@ -12,9 +12,6 @@
 #include "testing/drop_files.h"
 #include "testing/temp_dir.h"
 
-// A tree is served from the disk: its tests run on the host's own files.
-#include "host/host_file_system.h"  // IWYU pragma: export
-
 // DOOR.SYS of a caller as BBS software writes it; the door reads lines 10,
 // 15 and 32.
 inline std::vector<std::string> CallerDoorSys(const std::string& name,
