@@ -35,7 +35,9 @@ struct Serving {
   // is whole or taken back.
   std::optional<EndingSignalHold> hold = {};
   TimeGrant grant = {};
-  SfDoorsLines sf_doors_lines = {};
+  // The caller as SFDOORS.DAT names it, for the log: its one line, not
+  // the 34 a copy would cost.
+  Str255 sf_doors_name = {};
   LoggedEntry entry = {};
   bool recording = false;
 };
@@ -73,8 +75,9 @@ void Perform(RunStep step, Run& run) {
           CheckServingPaths(fs, state.config, run.serving->variant));
     case RunStep::kGrantTime:
       run.serving->hold.emplace();
-      run.serving->sf_doors_lines =
-          GrantTime(fs, state.sf_doors, state.config, run.serving->grant);
+      run.serving->sf_doors_name =
+          GrantTime(fs, state.sf_doors, state.config,
+                    run.serving->grant)[kSfDoorsNameLine];
       return;
     case RunStep::kBulletins:
       return WriteBulletins(
@@ -82,8 +85,7 @@ void Perform(RunStep step, Run& run) {
           {state.config[kDisplayPath], state.config[kExtraMinutes]});
     case RunStep::kLogEntry:
       // The log records gifts of time: no entry for a greeting alone.
-      return AppendCallersLog(fs, state.config,
-                              run.serving->sf_doors_lines[kSfDoorsNameLine],
+      return AppendCallersLog(fs, state.config, run.serving->sf_doors_name,
                               run.serving->entry);
     case RunStep::kRecord:
       // The list is updated last, so a failure before it leaves the caller
