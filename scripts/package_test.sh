@@ -52,7 +52,9 @@ other=$(echo "$libs" | tr ' ' '\n' | { grep -vxF -e libc.so.6 -e "$(basename "$l
 [[ " $libs " == *" libc.so.6 "* && -z "$other" ]] || fail "links against: $libs"
 
 # Debian's checks: no error and no warning; what is only information is shown.
-lintian --info --display-info --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1 ||
+# lintian leaves its own scratch files in TMPDIR: this one goes with ours.
+mkdir "$scratch/tmp"
+TMPDIR=$scratch/tmp lintian --info --display-info --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1 ||
   fail "lintian: $(cat "$scratch/lintian")"
 grep -v '^N:' "$scratch/lintian" | grep -v 'root privileges' | sed 's/^/lintian: /' || true
 

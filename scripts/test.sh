@@ -35,10 +35,14 @@ for windows_build in "${windows_builds[@]}"; do
     cmake -S "$top" -B "$top/$dir" -G Ninja --toolchain "$top/cmake/mingw-w64-$cpu.cmake" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
     cmake --build "$top/$dir"
-    # One prefix for this build's runs, its own, gone after.
-    WINEPREFIX=$(mktemp -d -t natalbox-wine-XXXXXX)
-    export WINEPREFIX NATALBOX_WINE=/usr/lib/wine/$loader
-    trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+    # One prefix for this build's runs, its own, gone after; wine leaves its
+    # server's directory in TMPDIR, so that goes with it too.
+    wine_scratch=$(mktemp -d -t natalbox-wine-XXXXXX)
+    WINEPREFIX=$wine_scratch/prefix
+    TMPDIR=$wine_scratch/tmp
+    mkdir "$WINEPREFIX" "$TMPDIR"
+    export WINEPREFIX TMPDIR NATALBOX_WINE=/usr/lib/wine/$loader
+    trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$wine_scratch"' EXIT
     # Under load a wine process now and then ends at its start, before the
     # test prints a line: such a test is run once more, and a second failure
     # stands.

@@ -12,7 +12,9 @@ shift 2
 run=("$@")
 scratch=$(mktemp -d -t natalbox-batch-XXXXXX)
 if [ -z "${WINEPREFIX:-}" ]; then
-  export WINEPREFIX=$scratch/prefix
+  # Wine leaves its server's directory in TMPDIR: it goes with the prefix.
+  export WINEPREFIX=$scratch/prefix TMPDIR=$scratch/tmp
+  mkdir "$TMPDIR"
   trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 else
   trap 'rm -rf "$scratch" "$WINEPREFIX/drive_c/SF"' EXIT

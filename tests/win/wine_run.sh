@@ -7,9 +7,11 @@ set -euo pipefail
 wine=${NATALBOX_WINE:-/usr/lib/wine/wine64}
 export WINEDEBUG=-all
 if [ -z "${WINEPREFIX:-}" ]; then
-  WINEPREFIX=$(mktemp -d -t natalbox-wine-XXXXXX)
-  export WINEPREFIX
-  trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+  # Wine leaves its server's directory in TMPDIR: it goes with the prefix.
+  scratch=$(mktemp -d -t natalbox-wine-XXXXXX)
+  export WINEPREFIX=$scratch/prefix TMPDIR=$scratch/tmp
+  mkdir "$WINEPREFIX" "$TMPDIR"
+  trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 fi
 # The first start sets the prefix up; runs started together wait for it.
 if [ ! -e "$WINEPREFIX/system.reg" ]; then
