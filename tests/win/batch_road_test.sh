@@ -10,15 +10,8 @@ exe=$(realpath "$1")
 top=$2
 shift 2
 run=("$@")
-scratch=$(mktemp -d -t natalbox-batch-XXXXXX)
-if [ -z "${WINEPREFIX:-}" ]; then
-  # Wine leaves its server's directory in TMPDIR: it goes with the prefix.
-  export WINEPREFIX=$scratch/prefix TMPDIR=$scratch/tmp
-  mkdir "$TMPDIR"
-  trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
-else
-  trap 'rm -rf "$scratch" "$WINEPREFIX/drive_c/SF"' EXIT
-fi
+. "$(dirname "$0")/own_scratch.sh"
+own_scratch batch
 "${run[@]}" "$exe" --version >/dev/null  # sets the prefix up
 sf=$WINEPREFIX/drive_c/SF
 failed=0

@@ -13,15 +13,8 @@ linux=$(realpath "$1")
 exe=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
-scratch=$(mktemp -d -t natalbox-compare-XXXXXX)
-if [ -z "${WINEPREFIX:-}" ]; then
-  # Wine leaves its server's directory in TMPDIR: it goes with the prefix.
-  export WINEPREFIX=$scratch/prefix TMPDIR=$scratch/tmp
-  mkdir "$TMPDIR"
-  trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
-else
-  trap 'rm -rf "$scratch" "$WINEPREFIX/drive_c/SF"' EXIT
-fi
+. "$here/own_scratch.sh"
+own_scratch compare
 "$here/wine_run.sh" "$exe" --version >/dev/null  # sets the prefix up
 drive=$WINEPREFIX/drive_c
 today=$(date +%m-%d)
